@@ -1,0 +1,86 @@
+// messages: message table lookup, the fatal path and the debug file.
+#include "support/messages.h"
+
+#include "app/toolkit.h"
+#include "support/resources.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+static char message_buffer[256];
+static bool fatal_showing = false;
+static FatalTrap fatal_trap = nullptr;
+static bool debug_started = false;
+static FILE *debug_file = nullptr;
+
+const char *message_text(int n) {
+    if (!res_load_string(9198 + 2 * n, message_buffer, sizeof message_buffer))
+        snprintf(message_buffer, sizeof message_buffer, "Error %d.", n);
+    return message_buffer;
+}
+
+void fatal_set_trap(FatalTrap trap) { fatal_trap = trap; }
+
+// Shows text once and ends the process (or hands over to the test trap).
+[[noreturn]] static void fatal_stop(int status, const char *text) {
+    if (fatal_trap) {
+        fatal_showing = false;
+        fatal_trap(status, text);
+    }
+    if (!fatal_showing) {
+        fatal_showing = true;
+        tk_fatal_box("%s", text);
+    }
+    exit(status);
+}
+
+void fatal_message(int n, ...) {
+    char text[256];
+    if (fatal_showing && !fatal_trap) exit(n);
+    const char *format = message_text(n);
+    char fmt[256];
+    snprintf(fmt, sizeof fmt, "%s", format);
+    va_list ap;
+    va_start(ap, n);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    fatal_stop(n, text);
+}
+
+void fatal_assert(const char *module, int line) {
+    char text[256];
+    snprintf(text, sizeof text, "Assertion failed: file %s, line %d", module, line);
+    fatal_stop(PVN_ASSERT_STATUS, text);
+}
+
+void fatal_internal(const char *module, unsigned line) {
+    char text[256];
+    snprintf(text, sizeof text, "internal error %s line %u.", module, line);
+    fatal_stop(PVN_ASSERT_STATUS, text);
+}
+
+void debug_print(const char *format, ...) {
+    if (!debug_started) {
+        debug_started = true;
+        FILE *marker = fopen("tkdebug", "r");
+        if (!marker) marker = fopen("bkrdebug", "r");
+        if (marker) {
+            fclose(marker);
+            debug_file = fopen("debug", "w");
+        }
+    }
+    if (!debug_file) return;
+    va_list ap;
+    va_start(ap, format);
+    vfprintf(debug_file, format, ap);
+    va_end(ap);
+    fflush(debug_file);
+}
+
+void messages_reset_for_tests(void) {
+    if (debug_file) fclose(debug_file);
+    debug_file = nullptr;
+    debug_started = false;
+    fatal_showing = false;
+    fatal_trap = nullptr;
+}
