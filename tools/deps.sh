@@ -7,6 +7,8 @@ pvn_install() {
     local missing=()
     local p
     for p in "$@"; do
+        # A Node.js that ships its own npm (as some distributions' builds do) needs no npm package.
+        if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
