@@ -123,7 +123,7 @@ int main(int argc, char **argv) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             size_t p = line.find_first_not_of(" \t");
             if (p == std::string::npos || line[p] == '#') continue;
-            long id;
+            long id = 0;
             std::string text;
             std::string why = parse_line(line.substr(p), &id, &text);
             if (!why.empty()) return fail(argv[a], n, why);
