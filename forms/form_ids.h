@@ -1,0 +1,64 @@
+// Form definition indexes and item ids of the program's screens.
+//
+// The definitions themselves live in the string table (resources/forms_*.txt);
+// the numbers here are the ones the screens' code and the definitions share.
+// Ids 1 and 2 are the accepting and cancelling buttons of every form, 999 is
+// used for labels nobody addresses.
+#pragma once
+
+#include <cstdint>
+
+// Definition indexes (string ids of the index entries).
+enum : std::int16_t {
+    FORM_SAVINGS = 1000,
+    FORM_ANNUITY = 1002,
+    FORM_FUND_PROJECTION = 1018,
+};
+
+// Ids shared by every form.
+enum : std::int16_t {
+    FID_OK = 1,
+    FID_CANCEL = 2,
+    FID_LABEL = 999,
+};
+
+// Projection windows (savings, annuity and fund projection).
+enum : std::int16_t {
+    PROJ_ID_RECALC = 1,
+    PROJ_ID_CANCEL = 2,
+    PROJ_ID_START = 100,       // starting balance / initial investment
+    PROJ_ID_PERIODIC = 101,    // periodic investment or income
+    PROJ_ID_RATE = 102,        // annual rate of return, percent
+    PROJ_ID_PERIODS = 103,     // number of periods
+    PROJ_ID_END = 104,         // ending balance
+    PROJ_ID_ANNUAL = 110,      // radio: annual periods
+    PROJ_ID_MONTHLY = 111,     // radio: monthly periods
+    PROJ_ID_LABEL_START = 150, // labels of 100..104 are 150..154
+    PROJ_ID_LABEL_PERIODIC = 151,
+    PROJ_ID_LABEL_RATE = 152,
+    PROJ_ID_LABEL_PERIODS = 153,
+    PROJ_ID_LABEL_END = 154,
+    PROJ_ID_PERIOD_CAPTION = 155,
+    PROJ_ID_PROMPT = 158,
+    PROJ_ID_INFLATION = 200,      // savings and annuity only
+    PROJ_ID_GROW_INFLATION = 201, // check box, savings and annuity only
+    PROJ_ID_DEFLATE_END = 202,    // check box, savings and annuity only
+    PROJ_ID_LABEL_INFLATION = 250,
+    PROJ_ID_LABEL_GROW = 251,
+    PROJ_ID_LABEL_DEFLATE = 252,
+    PROJ_ID_LOAD = 300,       // fund projection only
+    PROJ_ID_EXPENSES = 301,   // fund projection only
+    PROJ_ID_TOTAL_COST = 302, // fund projection only, read-only
+    PROJ_ID_LABEL_LOAD = 350,
+    PROJ_ID_LABEL_EXPENSES = 351,
+    PROJ_ID_LABEL_TOTAL_COST = 352,
+    PROJ_ID_GRAPH = 401,
+    PROJ_ID_FIRST_PERIOD = 501,  // hidden text "(First Period)", savings and annuity
+    PROJ_ID_FMT_PERIODIC = 502,  // label format of 151
+    PROJ_ID_FMT_PERIODS = 503,   // label format of 153
+    PROJ_ID_YEARS = 504,         // hidden text "Years"
+    PROJ_ID_MONTHS = 505,        // hidden text "Months"
+    PROJ_ID_INFLATION_ADJ = 601, // hidden text "(Inflation Adjusted)", savings and annuity
+    PROJ_ID_FMT_END = 602,       // label format of 154, savings and annuity
+    PROJ_ID_SOLVE_FOR = 700,     // hidden integer: index of the solved quantity
+};
