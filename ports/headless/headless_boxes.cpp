@@ -31,6 +31,13 @@ void tk_note_box(const char *format, ...) {
     va_end(ap);
 }
 
+void tk_warning_box(const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    record("warning", format, ap);
+    va_end(ap);
+}
+
 void tk_fatal_box(const char *format, ...) {
     char text[1024];
     va_list ap;
@@ -42,5 +49,9 @@ void tk_fatal_box(const char *format, ...) {
     fprintf(stderr, "PVN fatal: %s\n", text);
 }
 
-const std::vector<std::string> &hl_boxes(void) { return box_log; }
-void hl_clear_boxes(void) { box_log.clear(); }
+const std::vector<std::string> &hl_boxes(void) {
+    return box_log;
+}
+void hl_clear_boxes(void) {
+    box_log.clear();
+}
