@@ -12,6 +12,8 @@
 enum : std::int16_t {
     FORM_SAVINGS = 1000,
     FORM_ANNUITY = 1002,
+    FORM_FUND_SELECTION = 1004,
+    FORM_FUND_REPORT = 1006,
     FORM_FUND_PROJECTION = 1018,
 };
 
@@ -61,4 +63,39 @@ enum : std::int16_t {
     PROJ_ID_INFLATION_ADJ = 601, // hidden text "(Inflation Adjusted)", savings and annuity
     PROJ_ID_FMT_END = 602,       // label format of 154, savings and annuity
     PROJ_ID_SOLVE_FOR = 700,     // hidden integer: index of the solved quantity
+};
+
+// Fund selection window. Row r (0..7, the measures 1-, 3-, 5- and 10-year
+// return, yield, load, expenses, minimum investment) has the radio buttons
+// '>' '=' '<' at FUNDSEL_ID_ROW + 10r + 0..2, its value field at + 3 and its
+// "Show If N/A?" check box at + 4.
+enum : std::int16_t {
+    FUNDSEL_ID_REPORT = 1,
+    FUNDSEL_ID_CANCEL = 2,
+    FUNDSEL_ID_OBJECTIVES = 100, // list of the 23 objectives, several selections
+    FUNDSEL_ID_ROW = 300,
+    FUNDSEL_ID_ROW_STEP = 10,
+    FUNDSEL_ID_OP_GREATER = 0, // offsets within a row
+    FUNDSEL_ID_OP_EQUAL = 1,
+    FUNDSEL_ID_OP_LESS = 2,
+    FUNDSEL_ID_VALUE = 3,
+    FUNDSEL_ID_SHOW_NA = 4,
+    FUNDSEL_ROWS = 8,
+    FUNDSEL_ID_FAMILIES = 400, // list of the family names, several selections
+    FUNDSEL_ID_SORT = 402,
+    FUNDSEL_ID_UNUSED = 500, // hidden number field
+};
+
+// Fund report window.
+enum : std::int16_t {
+    FUNDRPT_ID_CANCEL = 2,
+    FUNDRPT_ID_LIST = 100,        // one line per fund
+    FUNDRPT_ID_TITLE_FIRST = 102, // column titles 102..109
+    FUNDRPT_ID_TITLE_LAST = 109,
+    FUNDRPT_ID_COUNT = 200,       // "Funds (%d found)", formatted from its own text
+    FUNDRPT_ID_HEADING = 201,     // year of data and sort name
+    FUNDRPT_ID_HEADING_FMT = 251, // hidden "Data for %d sorted by %s"
+    FUNDRPT_ID_DETAIL = 400,
+    FUNDRPT_ID_PROJECT = 401,
+    FUNDRPT_ID_SORT = 402,
 };
