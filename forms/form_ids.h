@@ -14,6 +14,8 @@ enum : std::int16_t {
     FORM_ANNUITY = 1002,
     FORM_FUND_SELECTION = 1004,
     FORM_FUND_REPORT = 1006,
+    FORM_FAMILY_SELECTION = 1008,
+    FORM_FAMILY_REPORT = 1010,
     FORM_FUND_PROJECTION = 1018,
 };
 
@@ -98,4 +100,42 @@ enum : std::int16_t {
     FUNDRPT_ID_DETAIL = 400,
     FUNDRPT_ID_PROJECT = 401,
     FUNDRPT_ID_SORT = 402,
+};
+
+// Family selection window.
+enum : std::int16_t {
+    FAMSEL_ID_REPORT = 1,
+    FAMSEL_ID_CANCEL = 2,
+    FAMSEL_ID_FLAG_FIRST = 100, // check boxes 100..112 are flags 0..12:
+    FAMSEL_ID_FLAG_LAST = 112,  // services 100..103, account types 104..112
+    FAMSEL_ID_BANK_WITHDRAWALS = 100,
+    FAMSEL_ID_TELEPHONE_TRANSFERS = 101,
+    FAMSEL_ID_MONTHLY_PAYOUTS = 102,
+    FAMSEL_ID_DISCOUNT_BROKERAGE = 103,
+    FAMSEL_ID_IRA = 104,
+    FAMSEL_ID_SEP_IRA = 105,
+    FAMSEL_ID_SAR_SEP = 106,
+    FAMSEL_ID_403B = 107,
+    FAMSEL_ID_401K = 108,
+    FAMSEL_ID_KEOGH = 109,
+    FAMSEL_ID_PROFIT_SHARING = 110,
+    FAMSEL_ID_GIFT_TRUST = 111,
+    FAMSEL_ID_VARIABLE_ANNUITY = 112,
+    FAMSEL_ID_RETURN_5Y = 200,  // at least, percent
+    FAMSEL_ID_LOAD = 201,       // at most, percent
+    FAMSEL_ID_EXPENSES = 202,   // at most, percent
+    FAMSEL_ID_MIN_INVEST = 203, // at most
+    FAMSEL_ID_OBJECTIVES = 400, // list of the 23 objectives, several selections
+};
+
+// Family report window.
+enum : std::int16_t {
+    FAMRPT_ID_CANCEL = 2,
+    FAMRPT_ID_LIST = 100,  // one line per family
+    FAMRPT_ID_COUNT = 200, // "Families (%d found)", formatted from its own text
+    FAMRPT_ID_HEADING = 201,
+    FAMRPT_ID_HEADING_FMT = 251, // hidden "Data for %d sorted by %s"
+    FAMRPT_ID_LIST_FUNDS = 400,
+    FAMRPT_ID_FAMILY_DETAIL = 401,
+    FAMRPT_ID_SORT = 402,
 };
