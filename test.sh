@@ -31,7 +31,7 @@ for fuzzer in build/asan/bin/fuzz_*; do
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/corpus/"
     echo "==> Fuzzing $name for ${seconds}s"
     (cd "$work" && "$root/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=0 corpus >log.txt 2>&1) || { tail -n 60 "$work/log.txt"; exit 1; }
+        -print_final_stats=0 "$root/$work/corpus" >log.txt 2>&1) || { tail -n 60 "$work/log.txt"; exit 1; }
 done
 
 echo "==> Building with g++ (build/gcc)"
