@@ -1,0 +1,34 @@
+// dbfile: the file-system calls the engine makes, behind a replaceable table.
+//
+// Tests and fuzzers install their own table to inject short reads, full disks
+// and crashes; the default table uses open/pread/pwrite/fsync directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum { DBF_READ = 0, DBF_READWRITE = 1, DBF_CREATE = 2 };
+
+struct DbFileOps {
+    int (*open)(const char *path, int mode); // DBF_*; a handle >= 0, or -1
+    int (*close)(int fd);
+    long (*pread)(int fd, void *buf, size_t n, int64_t offset); // bytes, 0 at end, -1 error
+    long (*pwrite)(int fd, const void *buf, size_t n, int64_t offset);
+    int (*fsync)(int fd);                  // 0 on success
+    int64_t (*size)(int fd);               // file size, -1 on error
+    int (*truncate)(int fd, int64_t size); // 0 on success
+    int (*unlink)(const char *path);       // 0 on success
+    int (*syncdir)(const char *path);      // syncs the directory holding path; 0 on success
+};
+
+// The default table.
+const DbFileOps *dbf_default_ops(void);
+// Installs a table (nullptr: the default). Takes effect for the next call.
+void dbf_set_ops(const DbFileOps *ops);
+// The table in use.
+extern const DbFileOps *dbf;
+
+// Reads or writes n bytes at offset, retrying partial transfers; returns the
+// bytes transferred (less than n only at end of file or on error).
+long dbf_read_full(int fd, void *buf, size_t n, int64_t offset);
+long dbf_write_full(int fd, const void *buf, size_t n, int64_t offset);

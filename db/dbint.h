@@ -1,0 +1,136 @@
+// dbint: engine-global state and the internal operations shared by the engine's modules.
+#pragma once
+
+#include "db/db.h"
+#include "db/dbformat.h"
+
+#include <cstdint>
+
+// ---- Page cache entry ----
+struct DbPage {
+    int16_t ref;      // reference flag
+    int16_t modified; // buffer differs from the file
+    int16_t holds;    // hold count; a held page is never replaced
+    int16_t file;     // -1: empty
+    int32_t page;
+    uint8_t *buff;
+};
+
+struct DbPageZeroEntry {
+    int32_t dchain;
+    int32_t next;
+    int16_t modified;
+};
+
+enum { DB_TRACE_MAX = 30, DB_MAX_OPEN = 5, DB_DEFAULT_PAGES = 20 };
+
+struct DbState {
+    bool open;
+    int16_t latched; // first fatal error, 0 = none
+    // dictionary
+    DbHeader hdr;
+    DbFileEntry *files;
+    DbRecordEntry *records;
+    DbFieldEntry *fields;
+    DbSetEntry *sets;
+    DbMemberEntry *members;
+    DbSortEntry *sorts;
+    char dbd_path[DB_NAME_LEN];
+    int16_t system_type; // -1: none
+    // currency
+    DB_ADDR curr_rec;
+    DB_ADDR *curr_own;
+    DB_ADDR *curr_mem;
+    int32_t *walk_steps; // members met since the walk's first member, per set
+    int32_t *walk_limit; // the owner's member count when the walk began
+    // open files
+    int *fds;
+    uint8_t *file_used;
+    int open_files;
+    int file_clock;
+    int16_t last_file; // data file last opened, for fatal messages
+    bool just_allocated;
+    // cache
+    int pages_n;
+    DbPage *pages;
+    uint8_t *buffers;
+    int last_found;
+    int clock_hand;
+    int mod_held;
+    DbPageZeroEntry *pz;
+    // traceback
+    const char *trace[DB_TRACE_MAX];
+    int trace_depth;
+};
+
+extern DbState db;
+
+// ---- Error handler and traceback (dbdict.cpp) ----
+// Stores code in db_status; quiet codes are returned, all others latch, dump
+// and stop the program.
+int16_t db_error(int code);
+void db_enter(const char *name);
+int16_t db_leave(int16_t status); // pops the trace name, stores and returns status
+void db_write_dump(void);
+// Frees dictionary and currency tables (no file access).
+void db_free_tables(void);
+
+// ---- Page I/O (dbio.cpp) ----
+int16_t dio_init(void);
+void dio_free(void); // frees the cache and closes the files without writing
+int16_t dio_read(DB_ADDR addr, uint8_t **slot, bool hold);
+int16_t dio_write(DB_ADDR addr, bool release);
+int16_t dio_release(DB_ADDR addr);
+int16_t dio_pzalloc(int file, int32_t *slot);
+int16_t dio_pzdel(int file, int32_t slot);
+int16_t dio_flush(void);  // commit, then close every file
+int16_t dio_commit(void); // writes modified pages and page zeros under the journal
+int16_t check_dba(DB_ADDR addr);
+int16_t dio_open(int file);
+void dio_close(int file);
+void dio_close_all(void);
+
+// ---- Rollback journal (dbjournal.cpp) ----
+// Journal file name: beside data file 0, its path plus ".jnl".
+void jnl_path(char *out, int size);
+// Before any write to a data file in a transaction: the file's original size
+// and, for pages inside it, the original page image must be in the synced
+// journal.
+int16_t jnl_before_write(int file, int32_t page, bool sync);
+// Makes the journal entries so far durable (one sync for a batch).
+int16_t jnl_sync(void);
+// End of a transaction: syncs the written data files and removes the journal.
+int16_t jnl_commit(void);
+// At open: rolls back an interrupted transaction, if a journal is found.
+int16_t jnl_recover(void);
+void jnl_free(void); // forgets the transaction state (no file access)
+void jnl_mark_written(int file);
+
+// ---- Slot helpers (dbrecord.cpp) ----
+static inline DB_ADDR db_addr(int file, int32_t slot) {
+    return ((DB_ADDR)file << 24) | ((DB_ADDR)slot & 0xFFFFFF);
+}
+static inline int db_addr_file(DB_ADDR a) {
+    return (int)(a >> 24);
+}
+static inline int32_t db_addr_slot(DB_ADDR a) {
+    return (int32_t)(a & 0xFFFFFF);
+}
+
+int16_t slot_type(const uint8_t *slot);
+DB_ADDR slot_addr(const uint8_t *slot);
+// Reads a slot in use and checks that it is a record of a known type stored in
+// this file under its own address (else -6). Type returned in *type.
+int16_t r_readrec(DB_ADDR addr, uint8_t **slot, bool hold, int16_t *type);
+int16_t r_gset(int set, const uint8_t *slot, DbSetPtr *sp);
+int16_t r_pset(int set, uint8_t *slot, const DbSetPtr *sp);
+int16_t r_gmem(int set, const uint8_t *slot, DbMemPtr *mp);
+int16_t r_pmem(int set, uint8_t *slot, const DbMemPtr *mp);
+int16_t r_gfld(int field, const uint8_t *slot, void *buffer);
+int16_t r_delrec(DB_ADDR addr);
+// The member-table entry of set for record type, or -1.
+int db_member_index(int set, int rectype);
+// Sort-key compare of slot a with slot b in set s (member entries ma, mb).
+int16_t r_keycmp(int ma, const uint8_t *a, int mb, const uint8_t *b, int *result);
+// Compares two values of field f (value type and length of f); -5 for an unknown type.
+int16_t fld_compare(int field, const uint8_t *a, const uint8_t *b, int *result);

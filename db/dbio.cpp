@@ -1,0 +1,431 @@
+// dbio: data files, page zero, the page cache with its clock replacement and
+// hold counts, slot allocation and the limit of open files.
+#include "db/dbfile.h"
+#include "db/dbint.h"
+#include "support/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+extern int db_pages_wanted;
+
+// ---- Open files ----
+
+void dio_close(int file) {
+    DbFileEntry &f = db.files[file];
+    if (f.status != 'c') {
+        dbf->close(db.fds[file]);
+        db.fds[file] = -1;
+        f.handle = -1;
+        f.status = 'c';
+        db.open_files--;
+    }
+}
+
+void dio_close_all(void) {
+    for (int i = 0; db.files && db.fds && i < db.hdr.file_count; i++)
+        dio_close(i);
+}
+
+int16_t dio_open(int file) {
+    db_enter("dio_open");
+    db.last_file = (int16_t)file;
+    DbFileEntry &f = db.files[file];
+    if (f.status != 'c') return db_leave(S_OKAY);
+    if (db.open_files >= DB_MAX_OPEN) {
+        int n = db.hdr.file_count;
+        for (int step = 0; step < 2 * n + 1; step++) {
+            int i = db.file_clock;
+            db.file_clock = (db.file_clock + 1) % n;
+            if (db.files[i].status == 'c') continue;
+            if (db.file_used[i]) {
+                db.file_used[i] = 0;
+                continue;
+            }
+            dio_close(i);
+            break;
+        }
+    }
+    db.file_used[file] = 1;
+    int fd = dbf->open(f.name, DBF_READWRITE);
+    if (fd < 0) return db_leave(db_error(S_NOFILE));
+    db.fds[file] = fd;
+    f.handle = (int16_t)fd;
+    f.status = 'o';
+    db.open_files++;
+    return db_leave(S_OKAY);
+}
+
+// ---- Page zero ----
+
+static int16_t dio_pzread(int file) {
+    db_enter("dio_pzread");
+    int16_t st = dio_open(file);
+    if (st != S_OKAY) return db_leave(st);
+    DbPageZero z;
+    if (dbf_read_full(db.fds[file], &z, sizeof z, 0) != (long)sizeof z)
+        return db_leave(db_error(S_BADREAD));
+    dio_close(file);
+    // A next slot outside 1..FFFFFE or a delete chain at or past it cannot
+    // come from the engine: the file is corrupt.
+    if (z.next < 1 || z.next > DB_MAX_SLOT || z.dchain < 0 || z.dchain >= z.next)
+        return db_leave(db_error(S_SYSERR));
+    db.pz[file].dchain = z.dchain;
+    db.pz[file].next = z.next;
+    db.pz[file].modified = 0;
+    return db_leave(S_OKAY);
+}
+
+static int16_t dio_pzwrite(int file) {
+    int16_t st = jnl_before_write(file, 0, true);
+    if (st == S_OKAY) st = dio_open(file);
+    if (st != S_OKAY) return st;
+    DbPageZero z = {db.pz[file].dchain, db.pz[file].next};
+    if (dbf_write_full(db.fds[file], &z, sizeof z, 0) != (long)sizeof z)
+        return db_error(S_BADWRITE);
+    jnl_mark_written(file);
+    db.pz[file].modified = 0;
+    return S_OKAY;
+}
+
+// Writes every modified page zero; with commit set the transaction then ends
+// (journal removed), otherwise the journal stays for the next open to roll back.
+static int16_t dio_pzflush(bool commit) {
+    db_enter("dio_pzflush");
+    for (int i = 0; i < db.hdr.file_count; i++) {
+        if (db.pz[i].modified) {
+            int16_t st = dio_pzwrite(i);
+            if (st != S_OKAY) return db_leave(st);
+        }
+    }
+    int16_t st = commit ? jnl_commit() : S_OKAY;
+    dio_close_all();
+    return db_leave(st);
+}
+
+// ---- Pages ----
+
+static int64_t page_offset(int32_t page) {
+    return (int64_t)page * db.hdr.page_size;
+}
+
+static int16_t dio_out(DbPage *p) {
+    db_enter("dio_out");
+    int16_t st = jnl_before_write(p->file, p->page, true);
+    if (st == S_OKAY) st = dio_open(p->file);
+    if (st != S_OKAY) return db_leave(st);
+    int32_t stamp = (int32_t)time(nullptr);
+    memcpy(p->buff, &stamp, sizeof stamp);
+    long size = db.hdr.page_size;
+    if (dbf_write_full(db.fds[p->file], p->buff, (size_t)size, page_offset(p->page)) != size)
+        return db_leave(db_error(S_BADWRITE));
+    jnl_mark_written(p->file);
+    return db_leave(S_OKAY);
+}
+
+static int16_t dio_in(DbPage *p) {
+    db_enter("dio_in");
+    int16_t st = dio_open(p->file);
+    if (st != S_OKAY) return db_leave(st);
+    long size = db.hdr.page_size;
+    long got = dbf_read_full(db.fds[p->file], p->buff, (size_t)size, page_offset(p->page));
+    if (got == 0 && db.just_allocated) {
+        // A slot was just taken past the end of the file: extend it by one zero page.
+        memset(p->buff, 0, (size_t)size);
+        st = jnl_before_write(p->file, p->page, true);
+        if (st == S_OKAY) st = dio_open(p->file);
+        if (st != S_OKAY) return db_leave(st);
+        long put = dbf_write_full(db.fds[p->file], p->buff, (size_t)size, page_offset(p->page));
+        jnl_mark_written(p->file);
+        if (put != size) {
+            db.pz[p->file].next--;
+            db.pz[p->file].modified = 1;
+            p->file = -1; // the buffer holds no page of the file
+            dio_pzflush(false);
+            return db_leave(db_error(S_NOSPACE));
+        }
+    } else if (got != size) {
+        p->file = -1;
+        return db_leave(db_error(S_BADREAD));
+    }
+    db.just_allocated = false;
+    return db_leave(S_OKAY);
+}
+
+static int16_t replace_page(int file, int32_t page, int *index) {
+    db_enter("replace_page");
+    int n = db.pages_n;
+    // Two full turns find a victim whenever fewer than N pages are held.
+    for (int step = 0; step < 2 * n + 1; step++) {
+        int i = db.clock_hand;
+        DbPage *p = &db.pages[i];
+        if (p->holds != 0) {
+            db.clock_hand = (i + 1) % n;
+            continue;
+        }
+        if (p->ref) {
+            p->ref = 0;
+            db.clock_hand = (i + 1) % n;
+            continue;
+        }
+        if (p->modified) {
+            int16_t st = dio_out(p);
+            if (st != S_OKAY) return db_leave(st);
+            p->modified = 0;
+            db.mod_held--;
+        }
+        p->ref = 1;
+        p->file = (int16_t)file;
+        p->page = page;
+        db.clock_hand = (i + 1) % n;
+        int16_t st = dio_in(p);
+        if (st != S_OKAY) return db_leave(st);
+        *index = i;
+        return db_leave(S_OKAY);
+    }
+    return db_leave(db_error(S_SYSERR)); // every page held
+}
+
+static int16_t find_page(DB_ADDR addr, int *index, int *offset) {
+    db_enter("find_page");
+    int file = db_addr_file(addr);
+    int32_t slot = db_addr_slot(addr);
+    if (addr == 0 || file >= db.hdr.file_count || slot == 0) return db_leave(db_error(S_INVADDR));
+    const DbFileEntry &f = db.files[file];
+    int32_t page = (slot - 1) / f.slots + 1;
+    *offset = PAGE_HEADER + ((slot - 1) % f.slots) * f.slot_size;
+    int i = db.last_found;
+    DbPage *p = &db.pages[i];
+    if (!(p->file == file && p->page == page)) {
+        i = -1;
+        for (int k = 0; k < db.pages_n; k++) {
+            if (db.pages[k].file == file && db.pages[k].page == page) {
+                i = k;
+                break;
+            }
+        }
+        if (i < 0) {
+            int16_t st = replace_page(file, page, &i);
+            if (st != S_OKAY) return db_leave(st);
+        }
+        p = &db.pages[i];
+    }
+    p->ref = 1;
+    db.file_used[file] = 1;
+    db.last_found = i;
+    *index = i;
+    return db_leave(S_OKAY);
+}
+
+int16_t dio_read(DB_ADDR addr, uint8_t **slot, bool hold) {
+    db_enter("dio_read");
+    int i, off;
+    int16_t st = find_page(addr, &i, &off);
+    if (st != S_OKAY) return db_leave(st);
+    DbPage *p = &db.pages[i];
+    if (hold) {
+        if (p->holds == 0 && !p->modified) db.mod_held++;
+        p->holds++;
+    }
+    *slot = p->buff + off;
+    return db_leave(S_OKAY);
+}
+
+int16_t dio_write(DB_ADDR addr, bool release) {
+    db_enter("dio_write");
+    int i, off;
+    int16_t st = find_page(addr, &i, &off);
+    if (st != S_OKAY) return db_leave(st);
+    DbPage *p = &db.pages[i];
+    if (!p->modified && p->holds == 0) db.mod_held++;
+    p->modified = 1;
+    if (release) {
+        if (p->holds <= 0) return db_leave(db_error(S_SYSERR));
+        p->holds--;
+    }
+    return db_leave(S_OKAY);
+}
+
+int16_t dio_release(DB_ADDR addr) {
+    db_enter("dio_release");
+    int i, off;
+    int16_t st = find_page(addr, &i, &off);
+    if (st != S_OKAY) return db_leave(st);
+    DbPage *p = &db.pages[i];
+    if (p->holds <= 0) return db_leave(db_error(S_SYSERR));
+    p->holds--;
+    if (p->holds == 0 && !p->modified) db.mod_held--;
+    return db_leave(S_OKAY);
+}
+
+// ---- Slots ----
+
+int16_t check_dba(DB_ADDR addr) {
+    db_enter("check_dba");
+    int file = db_addr_file(addr);
+    int32_t slot = db_addr_slot(addr);
+    if (file >= db.hdr.file_count || slot == 0 || slot >= db.pz[file].next)
+        return db_leave(db_error(S_INVADDR));
+    return db_leave(S_OKAY);
+}
+
+int16_t dio_pzalloc(int file, int32_t *slot) {
+    db_enter("dio_pzalloc");
+    if (db.files[file].type != 'd') return db_leave(db_error(S_INVREC));
+    DbPageZeroEntry &z = db.pz[file];
+    if (z.dchain == 0) {
+        if (z.next >= DB_MAX_SLOT) return db_leave(db_error(S_RECLIMIT));
+        *slot = z.next++;
+    } else {
+        uint8_t *s;
+        int16_t st = dio_read(db_addr(file, z.dchain), &s, false);
+        if (st != S_OKAY) return db_leave(st);
+        int32_t link;
+        memcpy(&link, s + SLOT_ADDR, sizeof link);
+        // The head must be a freed slot whose link stays inside the file; anything
+        // else means the chain is corrupt (and following it could hand out a slot in use).
+        if (slot_type(s) >= 0 || link < 0 || link >= z.next) return db_leave(db_error(S_SYSERR));
+        *slot = z.dchain;
+        z.dchain = link;
+    }
+    z.modified = 1;
+    db.just_allocated = true;
+    return db_leave(S_OKAY);
+}
+
+int16_t dio_pzdel(int file, int32_t slot) {
+    db_enter("dio_pzdel");
+    if (db.files[file].type != 'd') return db_leave(db_error(S_INVREC));
+    DB_ADDR addr = db_addr(file, slot);
+    uint8_t *s;
+    int16_t st = dio_read(addr, &s, false);
+    if (st != S_OKAY) return db_leave(st);
+    int16_t type = (int16_t)~slot_type(s);
+    memcpy(s + SLOT_TYPE, &type, sizeof type);
+    memcpy(s + SLOT_ADDR, &db.pz[file].dchain, sizeof(int32_t));
+    st = dio_write(addr, false);
+    if (st != S_OKAY) return db_leave(st);
+    db.pz[file].dchain = slot;
+    db.pz[file].modified = 1;
+    return db_leave(S_OKAY);
+}
+
+// ---- Init, flush, free ----
+
+int16_t d_setpages(int pages) {
+    db_enter("d_setpages");
+    if (db.open) return db_leave(db_error(S_SETPAGES));
+    if (pages < 0)
+        db_pages_wanted = DB_DEFAULT_PAGES;
+    else
+        db_pages_wanted = pages < 5 ? 5 : pages > 256 ? 256 : pages;
+    return db_leave(S_OKAY);
+}
+
+int16_t dio_init(void) {
+    db_enter("dio_init");
+    int n = db.hdr.file_count;
+    if (n > 0) {
+        db.file_used = (uint8_t *)mem_calloc((size_t)n, 1);
+        db.fds = (int *)mem_alloc((size_t)n * sizeof(int));
+        db.pz = (DbPageZeroEntry *)mem_calloc((size_t)n, sizeof(DbPageZeroEntry));
+        if (!db.file_used || !db.fds || !db.pz) return db_leave(db_error(S_NOMEMORY));
+        for (int i = 0; i < n; i++)
+            db.fds[i] = -1;
+    }
+    db.open_files = 0;
+    const char *mem = getenv("DBMEM");
+    if (mem) {
+        int16_t kb = (int16_t)atoi(mem);
+        d_setpages((int16_t)((int32_t)kb * 1024 / db.hdr.page_size));
+    }
+    db.pages_n = db_pages_wanted;
+    size_t psize = (size_t)db.hdr.page_size;
+    db.pages = (DbPage *)mem_calloc((size_t)db.pages_n, sizeof(DbPage));
+    db.buffers = (uint8_t *)mem_calloc((size_t)db.pages_n, psize);
+    if (!db.pages || !db.buffers) return db_leave(db_error(S_NOMEMORY));
+    for (int i = 0; i < db.pages_n; i++) {
+        db.pages[i].file = -1;
+        db.pages[i].buff = db.buffers + (size_t)i * psize;
+    }
+    db.last_found = db.clock_hand = db.file_clock = db.mod_held = 0;
+    db.just_allocated = false;
+    int16_t st = jnl_recover();
+    if (st != S_OKAY) return db_leave(st);
+    for (int i = 0; i < n; i++) {
+        st = dio_pzread(i);
+        if (st != S_OKAY) return db_leave(st);
+    }
+    return db_leave(S_OKAY);
+}
+
+int16_t dio_commit(void) {
+    db_enter("dio_commit");
+    // Every original image first, with one sync; then the pages themselves.
+    for (int i = 0; i < db.pages_n; i++) {
+        DbPage *p = &db.pages[i];
+        if (p->modified && p->file >= 0) {
+            int16_t st = jnl_before_write(p->file, p->page, false);
+            if (st != S_OKAY) return db_leave(st);
+        }
+    }
+    for (int i = 0; i < db.hdr.file_count; i++) {
+        if (db.pz[i].modified) {
+            int16_t st = jnl_before_write(i, 0, false);
+            if (st != S_OKAY) return db_leave(st);
+        }
+    }
+    int16_t st = jnl_sync();
+    if (st != S_OKAY) return db_leave(st);
+    for (int i = 0; i < db.pages_n; i++) {
+        DbPage *p = &db.pages[i];
+        if (p->modified && p->file >= 0) {
+            st = dio_out(p);
+            if (st != S_OKAY) return db_leave(st);
+            p->modified = 0;
+            if (p->holds == 0) db.mod_held--;
+        }
+    }
+    for (int i = 0; i < db.hdr.file_count; i++) {
+        if (db.pz[i].modified) {
+            st = dio_pzwrite(i);
+            if (st != S_OKAY) return db_leave(st);
+        }
+    }
+    return db_leave(jnl_commit());
+}
+
+int16_t dio_flush(void) {
+    db_enter("dio_flush");
+    int16_t st = dio_commit();
+    if (st != S_OKAY) return db_leave(st);
+    for (int i = 0; i < db.pages_n; i++)
+        db.pages[i].holds = 0;
+    db.mod_held = 0;
+    return db_leave(dio_pzflush(true));
+}
+
+int16_t d_flush(void) {
+    db_enter("d_flush");
+    if (!db.open) return db_leave(db_error(S_DBOPEN));
+    return db_leave(dio_commit());
+}
+
+void dio_free(void) {
+    dio_close_all();
+    jnl_free();
+    mem_free(db.pages);
+    mem_free(db.buffers);
+    mem_free(db.pz);
+    mem_free(db.file_used);
+    mem_free(db.fds);
+    db.pages = nullptr;
+    db.buffers = nullptr;
+    db.pz = nullptr;
+    db.file_used = nullptr;
+    db.fds = nullptr;
+    db.pages_n = 0;
+    db.open_files = 0;
+    db.mod_held = 0;
+}

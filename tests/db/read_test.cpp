@@ -1,0 +1,222 @@
+// Engine read side on real files: open and close, search paths, currency,
+// record and field reads, set walks.
+#include "tests/common/testdir.h"
+#include "tests/db/dbtest.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct EnvGuard {
+    std::string name;
+    EnvGuard(const char *n, const std::string &value) : name(n) { setenv(n, value.c_str(), 1); }
+    ~EnvGuard() { unsetenv(name.c_str()); }
+};
+
+TEST(DbOpen, OpensBuiltDatabaseAndCloses) {
+    TempDir dir;
+    write_schema_t();
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    EXPECT_EQ(db_status, 0);
+    DB_ADDR a = 0;
+    EXPECT_EQ(d_crget(&a), S_OKAY);
+    EXPECT_EQ(a, (DB_ADDR)1); // the system record, file 0 slot 1
+    int16_t type = -1;
+    EXPECT_EQ(d_crtype(&type), S_OKAY);
+    EXPECT_EQ(type, T_SYS);
+    int16_t size = 0;
+    EXPECT_EQ(d_recsize(T_FUND, &size), S_OKAY);
+    EXPECT_EQ(size, (int16_t)sizeof(FundData));
+    EXPECT_EQ(d_close(), S_OKAY);
+    EXPECT_EQ(d_close(), S_OKAY);
+}
+
+TEST(DbOpen, MissingDictionaryIsQuiet) {
+    TempDir dir;
+    EXPECT_EQ(d_open("nothere", "x"), S_INVDB);
+    EXPECT_EQ(db_status, S_INVDB);
+    EXPECT_EQ(d_open("sub/t", "x"), S_INVDB);
+}
+
+TEST(DbOpen, MissingDataFileIsQuiet) {
+    TempDir dir;
+    write_schema_t();
+    remove("t.d01");
+    EXPECT_EQ(d_open("t", "x"), S_NOFILE);
+    EXPECT_EQ(DB_TRAPPED(d_findfm(0)), MSG_DB_ERROR); // still closed: -1
+}
+
+TEST(DbOpen, SearchPathOrder) {
+    TempDir dir;
+    mkdir("a", 0755);
+    mkdir("b", 0755);
+    write_schema_t("a");
+    {
+        // Only in a DBDPATH directory (after an empty entry and a missing one).
+        EnvGuard dbd("DBDPATH", "nowhere;;" + dir.path() + "/a;");
+        EnvGuard dbf("DBFPATH", dir.path() + "/a");
+        ASSERT_EQ(d_open("t", "x"), S_OKAY);
+        EXPECT_STREQ(db.dbd_path, (dir.path() + "/a/t.dbd").c_str());
+        EXPECT_STREQ(db.files[0].name, (dir.path() + "/a/t.d01").c_str());
+        d_close();
+    }
+    {
+        // In the current directory and in a PATH directory: the current one wins.
+        write_schema_t(".");
+        write_schema_t("b");
+        EnvGuard path("PATH", dir.path() + "/b:/usr/bin");
+        ASSERT_EQ(d_open("t", "x"), S_OKAY);
+        EXPECT_STREQ(db.dbd_path, "t.dbd");
+        d_close();
+        remove("t.dbd");
+        ASSERT_EQ(d_open("t", "x"), S_OKAY);
+        EXPECT_STREQ(db.dbd_path, (dir.path() + "/b/t.dbd").c_str());
+        d_close();
+    }
+    // A name with an extension is used as given.
+    rename("a/t.dbd", "T.DIC");
+    ASSERT_EQ(d_open("T.DIC", "x"), S_OKAY);
+    d_close();
+}
+
+TEST(DbOpen, OverlongFoundPathIsNotUsed) {
+    TempDir dir;
+    std::string deep = std::string(90, 'd');
+    mkdir(deep.c_str(), 0755);
+    write_schema_t(deep.c_str());
+    EnvGuard dbd("DBDPATH", deep);
+    EXPECT_EQ(d_open("t", "x"), S_INVDB); // "ddd.../t.dbd" is longer than 95 characters
+}
+
+TEST(DbOpen, BadModeIsFatal) {
+    TempDir dir;
+    write_schema_t();
+    EXPECT_EQ(DB_TRAPPED(d_open("t", "r")), MSG_DB_ERROR);
+    EXPECT_EQ(db_test_text, "Fatal error: Database error -906.");
+}
+
+TEST(DbOpen, EmptySetTablesAndNoSystemRecord) {
+    TempDir dir;
+    DbbSchema *s = dbb_new(512);
+    int f = dbb_file(s, "e.d01", 0, 0);
+    int t = dbb_record(s, f, false);
+    dbb_field(s, t, 'l', 4, 0);
+    ASSERT_EQ(dbb_write(s, ".", "e"), 0);
+    dbb_free(s);
+    ASSERT_EQ(d_open("e", "x"), S_OKAY);
+    DB_ADDR a = 99;
+    EXPECT_EQ(d_crget(&a), S_NOCR); // quiet
+    EXPECT_EQ(a, 0u);
+    EXPECT_EQ(db_status, S_NOCR);
+    d_close();
+}
+
+TEST(DbRead, WalkOrderAndRestart) {
+    TempDir dir;
+    write_schema_t();
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    char fam[32] = "First";
+    ASSERT_EQ(d_fillnew(T_FAM, fam), S_OKAY);
+    ASSERT_EQ(d_connect(S_FAMS), S_OKAY);
+    ASSERT_EQ(d_setor(S_FUNDS), S_OKAY);
+    for (int k : {3, 1, 2}) {
+        add_fund((int16_t)k, k * 10, "f");
+        ASSERT_EQ(d_connect(S_FUNDS), S_OKAY);
+    }
+    ASSERT_EQ(d_findfm(S_FAMS), S_OKAY);
+    ASSERT_EQ(d_setor(S_FUNDS), S_OKAY);
+    EXPECT_EQ(d_findfm(S_FUNDS), S_OKAY);
+    EXPECT_EQ(d_findnm(S_FUNDS), S_OKAY);
+    EXPECT_EQ(d_findnm(S_FUNDS), S_OKAY);
+    EXPECT_EQ(d_findnm(S_FUNDS), S_EOS);
+    DB_ADDR a;
+    EXPECT_EQ(d_crget(&a), S_NOCR);
+    EXPECT_EQ(d_findnm(S_FUNDS), S_OKAY); // starts again at the first
+    int16_t key;
+    d_crread(F_KEY, &key);
+    EXPECT_EQ(key, 3);
+    int32_t count = 0;
+    EXPECT_EQ(d_members(S_FUNDS, &count), S_OKAY);
+    EXPECT_EQ(count, 3);
+    // d_setor clears the member even for the same owner.
+    d_findnm(S_FUNDS);
+    d_findfm(S_FAMS);
+    d_setor(S_FUNDS);
+    EXPECT_EQ(walk_keys(S_FUNDS), (std::vector<int>{3, 1, 2}));
+    FundData d;
+    d_findfm(S_FUNDS);
+    ASSERT_EQ(d_recread(&d), S_OKAY);
+    int32_t value = d.value;
+    EXPECT_EQ(value, 30);
+    EXPECT_STREQ(d.name, "f");
+    // A field of another record type is -5.
+    EXPECT_EQ(DB_TRAPPED(d_crread(F_FAMNAME, fam)), MSG_DB_ERROR);
+    EXPECT_EQ(db_test_text, "Fatal error: Database error -5.");
+}
+
+TEST(DbRead, InterleavedWalksKeepTheirMembers) {
+    TempDir dir;
+    write_schema_t();
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    char fam[32] = "F";
+    d_fillnew(T_FAM, fam);
+    d_connect(S_FAMS);
+    d_setor(S_FUNDS);
+    for (int k = 1; k <= 3; k++) {
+        add_fund((int16_t)k);
+        d_connect(S_FUNDS);
+        DB_ADDR sys = 1;
+        DB_ADDR here;
+        d_crget(&here);
+        d_crset(&sys);
+        d_setor(S_BYKEY);
+        d_crset(&here);
+        d_connect(S_BYKEY);
+        d_findfm(S_FAMS);
+        d_setor(S_FUNDS);
+    }
+    std::vector<int> outer, inner;
+    d_findfm(S_FAMS);
+    d_setor(S_FUNDS);
+    for (int st = d_findfm(S_FUNDS); st == 0; st = d_findnm(S_FUNDS)) {
+        int16_t k;
+        d_crread(F_KEY, &k);
+        outer.push_back(k);
+        inner.push_back((int)walk_keys(S_BYKEY).size());
+    }
+    EXPECT_EQ(outer, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(inner, (std::vector<int>{3, 3, 3}));
+    d_close();
+}
+
+TEST(DbRead, FreedSlotIsInvalid) {
+    TempDir dir;
+    write_schema_t();
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    DB_ADDR a = add_fund(1);
+    ASSERT_EQ(d_delete(), S_OKAY);
+    EXPECT_EQ(DB_TRAPPED(d_crset(&a)), MSG_DB_ERROR);
+    EXPECT_EQ(db_test_text, "Fatal error: Database error -6.");
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    a = db_addr(0, 0);
+    EXPECT_EQ(DB_TRAPPED(d_crset(&a)), MSG_DB_ERROR);
+}
+
+TEST(DbRead, EmptySetEndsQuietly) {
+    TempDir dir;
+    write_schema_t();
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    EXPECT_EQ(d_findfm(S_FAMS), S_EOS);
+    DB_ADDR a = 5;
+    EXPECT_EQ(d_crget(&a), S_NOCR);
+    int32_t n = -1;
+    DB_ADDR sys = 1;
+    d_crset(&sys);
+    EXPECT_EQ(d_members(S_FAMS, &n), S_OKAY);
+    EXPECT_EQ(n, 0);
+    d_close();
+}
+
+} // namespace
