@@ -1,0 +1,22 @@
+// projrecfile: projection files, each exactly one 112-byte ProjectionRecord with
+// no header. Reading validates only the kind; bytes beyond the record are
+// ignored. Writing goes through a temporary file in the same directory that is
+// flushed to disk and then renamed over the target, so a failed save never
+// leaves a half-written projection in place of the old one.
+#pragma once
+
+#include "projections/projrec.h"
+
+// Results: 0 done, otherwise the number of the message to show with the file
+// name (102 cannot open, 103 cannot create, 104 error reading, 105 error writing)
+// or PROJ_FILE_INVALID for a kind outside 1..3.
+enum { PROJ_FILE_OK = 0, PROJ_FILE_INVALID = -590 };
+
+// Reads the record from path; name becomes the file's own name (no directory).
+int proj_file_read(const char *path, ProjectionRecord *rec);
+
+// Stores the file's own name in rec->name, then writes the record to path.
+int proj_file_write(const char *path, ProjectionRecord *rec);
+
+// The file name part of path, cut to fit the record's name field.
+void proj_set_name_from_path(ProjectionRecord *rec, const char *path);

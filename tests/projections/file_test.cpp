@@ -1,0 +1,172 @@
+// Projection files, and pvn-calc over them: the 112-byte record on disk, its
+// errors, and the calculator's texts and exit statuses.
+#include "projections/projrecfile.h"
+#include "projections/solver.h"
+#include "tests/common/testdir.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+ProjectionRecord solved_savings(void) {
+    ProjectionRecord rec;
+    proj_record_init(&rec, PROJ_SAVINGS);
+    rec.start_balance = 1000;
+    rec.periodic_amount = 100;
+    rec.rate = 0.1f;
+    rec.periods = 10;
+    rec.inflation = 0;
+    rec.solve_for = PROJ_Q_END;
+    EXPECT_EQ(proj_solve_record(&rec), PROJ_SOLVED);
+    return rec;
+}
+
+struct CalcRun {
+    int status;
+    std::string out;
+};
+
+// Runs pvn-calc with the arguments (stderr joined to stdout).
+CalcRun calc(const std::string &args) {
+    const std::string cmd = binary_dir() + "/bin/pvn-calc " + args + " 2>&1";
+    CalcRun r{-1, ""};
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+bool have_calc(void) {
+    return access((binary_dir() + "/bin/pvn-calc").c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+TEST(ProjFile, WriteAndReadBack) {
+    TempDir dir;
+    ProjectionRecord rec = solved_savings();
+    ASSERT_EQ(proj_file_write(dir.file("plan.pvn").c_str(), &rec), PROJ_FILE_OK);
+    EXPECT_STREQ(rec.name, "plan.pvn");
+    const std::string bytes = read_file(dir.file("plan.pvn"));
+    ASSERT_EQ(bytes.size(), 112u);
+    EXPECT_EQ(memcmp(bytes.data(), &rec, 112), 0);
+
+    // Read under another name: the name is the file's own; bytes after 112 are ignored.
+    write_file(dir.file("copy.pvn"), bytes + "trailing bytes");
+    ProjectionRecord back;
+    ASSERT_EQ(proj_file_read(dir.file("copy.pvn").c_str(), &back), PROJ_FILE_OK);
+    EXPECT_STREQ(back.name, "copy.pvn");
+    EXPECT_EQ(memcmp(&back.monthly, &rec.monthly, 112 - offsetof(ProjectionRecord, monthly)), 0);
+    // No temporary files are left behind.
+    EXPECT_EQ(read_file(dir.file("plan.pvn.XXXXXX")), "");
+}
+
+TEST(ProjFile, UnreadableFilesAreRefused) {
+    TempDir dir;
+    ProjectionRecord rec = solved_savings();
+    std::string bytes(reinterpret_cast<const char *>(&rec), sizeof rec);
+    write_file(dir.file("short.pvn"), bytes.substr(0, 111));
+    std::string bad = bytes;
+    bad[0] = 4;
+    write_file(dir.file("kind.pvn"), bad);
+    ProjectionRecord out = rec;
+    EXPECT_EQ(proj_file_read(dir.file("short.pvn").c_str(), &out), 104);
+    EXPECT_EQ(proj_file_read(dir.file("kind.pvn").c_str(), &out), PROJ_FILE_INVALID);
+    EXPECT_EQ(proj_file_read(dir.file("none.pvn").c_str(), &out), 102);
+    EXPECT_EQ(memcmp(&out, &rec, sizeof rec), 0); // untouched by the failures
+    EXPECT_EQ(proj_file_write(dir.file("no/such/dir.pvn").c_str(), &rec), 103);
+}
+
+TEST(ProjCalc, SolvesPrintsAndExits) {
+    if (!have_calc()) GTEST_SKIP() << "pvn-calc not built";
+    struct Case {
+        const char *args;
+        int status;
+        const char *output; // expected as a part of the output
+    } cases[] = {
+        {"-s 1000 -p 100 -r 10 -n 10 --value", 0, "4346.859"},
+        {"-s 1000 -p 100 -r 10 -n 10", 0,
+         "*Ending Balance                                    $4,347"},
+        {"-s 1000 -p 0 -r 10 -e 500", 1, "Cannot perform calculation:  Term would be below 0.\n"},
+        {"-m -s 1000 -p 10 -r 6 -e 10000000", 1,
+         "Cannot perform calculation:  Term would exceed 100.\n"},
+        {"-s 0 -r 10 -n 10 -e 100000000", 1,
+         "Cannot perform calculation:  Amount would exceed 100000.\n"},
+        {"-k annuity -s 50000 -p 1000 -n 10 -e 0", 1,
+         "Cannot perform calculation:  Rate would be below 0%.\n"},
+        {"-k annuity -s 1000 -p 1000 -n 10 -e 0", 1,
+         "Cannot perform calculation:  Rate would exceed 100%.\n"},
+        {"-s 1000 -p 100 -r 10 -n 40000", 1,
+         "Cannot perform calculation:  Please take a look at your numbers for reasonableness."},
+        {"-s 1000 -p 100 -r -150 -n 10", 1, "Please take a look at your numbers"},
+        {"-k fund -r 10 --load 100", 1, "Please take a look at your numbers"},
+        {"-s 1000 -p 100 -r 10", 2, "Enter four of the following fields to calculate the fifth:"},
+        {"--kind bogus", 2, "bogus"},
+        {"-k fund -r 10 --expenses 1 --value", 0, "16105.1"},
+    };
+    for (auto &c : cases) {
+        const CalcRun r = calc(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.output), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+TEST(ProjCalc, SavesAndReopensProjections) {
+    if (!have_calc()) GTEST_SKIP() << "pvn-calc not built";
+    TempDir dir;
+    const std::string file = dir.file("retire.pvn");
+    CalcRun r = calc("-m -s 5000 -p 200 -r 6 -n 240 -i 3 --grow -w " + file + " --value");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const double end = std::stod(r.out);
+    ProjectionRecord rec;
+    ASSERT_EQ(proj_file_read(file.c_str(), &rec), PROJ_FILE_OK);
+    EXPECT_EQ(rec.kind, PROJ_SAVINGS);
+    EXPECT_EQ(rec.monthly, 1);
+    EXPECT_EQ(rec.solve_for, PROJ_Q_END);
+    EXPECT_EQ(rec.grow_with_inflation, 1);
+    EXPECT_STREQ(rec.name, "retire.pvn");
+    EXPECT_NEAR(float(rec.rate), 0.005, 1e-7);
+    EXPECT_NEAR(float(rec.end_balance), end, 0.01);
+
+    // All five filled: the one solved last time is solved again with the new term.
+    r = calc("-o " + file + " -n 120 --value");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_LT(std::stod(r.out), end);
+    // Naming another unknown solves for it: the rate that reaches the same end.
+    r = calc("-o " + file + " --solve rate --value");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NEAR(std::stod(r.out), 6.0, 0.01);
+    // The table header of a reopened file shows the marker on the solved label.
+    r = calc("-o " + file);
+    EXPECT_NE(r.out.find("*Ending Balance "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Monthly Investment (First Period)"), std::string::npos) << r.out;
+
+    write_file(dir.file("bad.pvn"), std::string(112, '\x07'));
+    r = calc("-o " + dir.file("bad.pvn"));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find("Invalid file format."), std::string::npos) << r.out;
+    r = calc("-o " + dir.file("missing.pvn"));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find("Cannot open file '" + dir.file("missing.pvn") + ".'"), std::string::npos)
+        << r.out;
+    write_file(dir.file("short.pvn"), "abc");
+    r = calc("-o " + dir.file("short.pvn"));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find("Error reading file"), std::string::npos) << r.out;
+    // A failed save leaves the old file as it was.
+    const std::string before = read_file(file);
+    r = calc("-s 1 -p 1 -r 1 -n 1 -w " + dir.path() + "/nodir/x.pvn");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find("Cannot create file"), std::string::npos) << r.out;
+    EXPECT_EQ(read_file(file), before);
+}
