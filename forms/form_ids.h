@@ -16,6 +16,7 @@ enum : std::int16_t {
     FORM_FUND_REPORT = 1006,
     FORM_FAMILY_SELECTION = 1008,
     FORM_FAMILY_REPORT = 1010,
+    FORM_FUND_DETAIL = 1016,
     FORM_FUND_PROJECTION = 1018,
 };
 
@@ -138,4 +139,46 @@ enum : std::int16_t {
     FAMRPT_ID_LIST_FUNDS = 400,
     FAMRPT_ID_FAMILY_DETAIL = 401,
     FAMRPT_ID_SORT = 402,
+};
+
+// Fund detail window. Label ids are the field ids + 50 (150..163 for
+// 100..113, 171..177 for 121..127); the percentile of field 121 + k is 131 + k.
+enum : std::int16_t {
+    DETAIL_ID_SAVE = 1,
+    DETAIL_ID_CANCEL = 2,
+    DETAIL_ID_NAME = 100,
+    DETAIL_ID_FAMILY = 101,
+    DETAIL_ID_PHONE = 102,
+    DETAIL_ID_OBJECTIVE = 103,
+    DETAIL_ID_DIVIDENDS = 104,
+    DETAIL_ID_SIZE = 105,
+    DETAIL_ID_MIN_INVEST = 106,
+    DETAIL_ID_LOAD = 107,
+    DETAIL_ID_EXPENSES = 108,
+    DETAIL_ID_CASH = 109,
+    DETAIL_ID_STOCK = 110,
+    DETAIL_ID_BOND = 111,
+    DETAIL_ID_MATURITY = 112,
+    DETAIL_ID_YEAR = 113,
+    DETAIL_ID_YIELD = 121, // rows 121..127: yield, 1-, 3-, 5-, 10-year, bull, bear
+    DETAIL_ID_RETURN_1Y = 122,
+    DETAIL_ID_RETURN_3Y = 123,
+    DETAIL_ID_RETURN_5Y = 124,
+    DETAIL_ID_RETURN_10Y = 125,
+    DETAIL_ID_BULL = 126,
+    DETAIL_ID_BEAR = 127,
+    DETAIL_ID_PCTILE_FIRST = 131, // percentiles 131..137 of the rows 121..127
+    DETAIL_ID_PCTILE_LAST = 137,
+    DETAIL_ID_LABEL_NAME = 150, // labels 150..162 of the fields 100..112
+    DETAIL_ID_LABEL_MATURITY = 162,
+    DETAIL_ID_LABEL_YEAR = 163,
+    DETAIL_ID_LABEL_ROW_BASE = 170, // label of row r (1..7) is 170 + r
+    DETAIL_ID_NOTE = 200,           // three-line note, 70 columns
+    DETAIL_ID_LABEL_NOTE = 250,
+    DETAIL_ID_TITLE_FMT = 300, // hidden "Fund Detail: %s (%d of %d)"
+    DETAIL_ID_NAME_FMT = 301,  // hidden "%s (%s)"
+    DETAIL_ID_YEAR_FMT = 302,  // hidden "%d"
+    DETAIL_ID_FAMILY_BUTTON = 401,
+    DETAIL_ID_NEXT = 402,
+    DETAIL_ID_PREVIOUS = 403,
 };
