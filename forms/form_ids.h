@@ -18,6 +18,14 @@ enum : std::int16_t {
     FORM_FAMILY_REPORT = 1010,
     FORM_FUND_DETAIL = 1016,
     FORM_FUND_PROJECTION = 1018,
+    FORM_RISK_INTRO = 1024,
+    FORM_INTERVIEW_1 = 1026, // pages 1..6 are 1026, 1028, ... 1036
+    FORM_INTERVIEW_2 = 1028,
+    FORM_INTERVIEW_3 = 1030,
+    FORM_INTERVIEW_4 = 1032,
+    FORM_INTERVIEW_5 = 1034,
+    FORM_INTERVIEW_6 = 1036,
+    FORM_INTERVIEW_SUMMARY = 1038,
 };
 
 // Ids shared by every form.
@@ -181,4 +189,26 @@ enum : std::int16_t {
     DETAIL_ID_FAMILY_BUTTON = 401,
     DETAIL_ID_NEXT = 402,
     DETAIL_ID_PREVIOUS = 403,
+};
+
+// Risk analysis: introduction, interview pages and summary. A page has only
+// the answer fields of its own questions; the summary has all of them.
+enum : std::int16_t {
+    RISK_ID_CANCEL = 2,
+    RISK_ID_INTERVIEW = 10,              // introduction and summary
+    RISK_ID_SUMMARY = 11,                // introduction
+    RISK_ID_NEXT = 12,                   // interview pages
+    RISK_ID_PREVIOUS = 13,               // interview pages
+    RISK_ID_REPORT = 14,                 // summary
+    RISK_ID_AGE = 100,                   // page 1
+    RISK_ID_HORIZON = 101,               // page 1
+    RISK_ID_CHOICE = 102,                // page 2: answer 1..5 of the game-show question
+    RISK_ID_WEIGHT = 103,                // page 3
+    RISK_ID_SCREENING = 104,             // page 4
+    RISK_ID_EXCLUDE_SECTOR = 105,        // page 5, yes/no
+    RISK_ID_EXCLUDE_INTERNATIONAL = 106, // page 5, yes/no
+    RISK_ID_PERIOD = 107,                // page 6
+    RISK_ID_PROFILE = 108,               // summary: name of the risk profile
+    RISK_ID_NEXT_PAGE = 200,             // hidden: index of the next page
+    RISK_ID_PREV_PAGE = 201,             // hidden: index of the previous page
 };
