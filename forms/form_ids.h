@@ -18,6 +18,7 @@ enum : std::int16_t {
     FORM_FAMILY_REPORT = 1010,
     FORM_FUND_DETAIL = 1016,
     FORM_FUND_PROJECTION = 1018,
+    FORM_SWITCH_WINDOW = 1022,
     FORM_RISK_INTRO = 1024,
     FORM_INTERVIEW_1 = 1026, // pages 1..6 are 1026, 1028, ... 1036
     FORM_INTERVIEW_2 = 1028,
@@ -26,6 +27,12 @@ enum : std::int16_t {
     FORM_INTERVIEW_5 = 1034,
     FORM_INTERVIEW_6 = 1036,
     FORM_INTERVIEW_SUMMARY = 1038,
+    FORM_VIEW_START = 1040,
+    FORM_VIEW_ARTICLES = 1042,
+    FORM_VIEW_NEWS = 1044,
+    FORM_ABOUT = 1046,
+    FORM_HELP_TOPICS = 10150,
+    FORM_HELP_TEXT = 10200,
 };
 
 // Ids shared by every form.
@@ -211,4 +218,38 @@ enum : std::int16_t {
     RISK_ID_PROFILE = 108,               // summary: name of the risk profile
     RISK_ID_NEXT_PAGE = 200,             // hidden: index of the next page
     RISK_ID_PREV_PAGE = 201,             // hidden: index of the previous page
+};
+
+// Switch to Window.
+enum : std::int16_t {
+    SWITCH_ID_OK = 1,
+    SWITCH_ID_CANCEL = 2,
+    SWITCH_ID_LIST = 100, // window titles, front to back
+    SWITCH_ID_CAPTION = 150,
+};
+
+// Text viewers (getting started, articles, newsletter).
+enum : std::int16_t {
+    VIEW_ID_CANCEL = 2,
+    VIEW_ID_PRINT = 10,
+    VIEW_ID_LIST = 100, // read-only list holding the text
+};
+
+// About box.
+enum : std::int16_t {
+    ABOUT_ID_GETTING_STARTED = 1,
+    ABOUT_ID_CANCEL = 2,
+    ABOUT_ID_DATA_YEAR = 100,
+    ABOUT_ID_MEMORY = 101,
+    ABOUT_ID_VERSION = 300, // program name and version
+};
+
+// Help viewer: the topic list and the topic text window.
+enum : std::int16_t {
+    HELP_ID_SHOW = 1,   // topics window: show the selected topic
+    HELP_ID_TOPICS = 1, // topic window: back to the topic list
+    HELP_ID_CANCEL = 2,
+    HELP_ID_LIST = 4, // topics: the topic names; topic window: its text (read-only)
+    HELP_ID_NEXT = 5,
+    HELP_ID_PREV = 6,
 };
