@@ -127,14 +127,17 @@ int main(int argc, char **argv) {
     app.add_option("-r,--rate", values[2], "Rate of return, percent per year");
     app.add_option("-n,--periods", values[3], "Number of periods (years or months)");
     app.add_option("-e,--end", values[4], "Ending balance");
-    auto *monthly = app.add_flag("-m,--monthly", "Periods are months");
-    auto *annual = app.add_flag("-a,--annual", "Periods are years")->excludes(monthly);
+    bool monthly = false, annual = false, grow = false, no_grow = false;
+    bool deflate = false, no_deflate = false;
+    auto *monthly_flag = app.add_flag("-m,--monthly", monthly, "Periods are months");
+    app.add_flag("-a,--annual", annual, "Periods are years")->excludes(monthly_flag);
     app.add_option("-i,--inflation", inflation, "Inflation, percent per year");
-    auto *grow = app.add_flag("--grow", "The periodic amount grows with inflation");
-    auto *no_grow = app.add_flag("--no-grow", "The periodic amount stays fixed")->excludes(grow);
-    auto *deflate = app.add_flag("--deflate", "The ending balance is in today's money");
-    auto *no_deflate =
-        app.add_flag("--no-deflate", "The ending balance is not deflated")->excludes(deflate);
+    auto *grow_flag = app.add_flag("--grow", grow, "The periodic amount grows with inflation");
+    app.add_flag("--no-grow", no_grow, "The periodic amount stays fixed")->excludes(grow_flag);
+    auto *deflate_flag =
+        app.add_flag("--deflate", deflate, "The ending balance is in today's money");
+    app.add_flag("--no-deflate", no_deflate, "The ending balance is not deflated")
+        ->excludes(deflate_flag);
     app.add_option("--load", load, "Fund sales load, percent");
     app.add_option("--expenses", expenses, "Fund expenses, percent per year");
     app.add_option("--solve", solve_name, "Quantity to solve for (clears its value)")
@@ -164,8 +167,8 @@ int main(int argc, char **argv) {
     }
 
     Display d = to_display(&rec);
-    if (*monthly) rec.monthly = 1;
-    if (*annual) rec.monthly = 0;
+    if (monthly) rec.monthly = 1;
+    if (annual) rec.monthly = 0;
     if (rec.monthly != 0) rec.monthly = 1;
     const char *const names[5] = {"--start", "--payment", "--rate", "--periods", "--end"};
     for (int i = 0; i < 5; i++)
@@ -173,10 +176,10 @@ int main(int argc, char **argv) {
     if (app.count("--inflation")) d.inflation = inflation;
     if (app.count("--load")) d.load = load;
     if (app.count("--expenses")) d.expenses = expenses;
-    if (*grow) rec.grow_with_inflation = 1;
-    if (*no_grow) rec.grow_with_inflation = 0;
-    if (*deflate) rec.deflate_end_balance = 1;
-    if (*no_deflate) rec.deflate_end_balance = 0;
+    if (grow) rec.grow_with_inflation = 1;
+    if (no_grow) rec.grow_with_inflation = 0;
+    if (deflate) rec.deflate_end_balance = 1;
+    if (no_deflate) rec.deflate_end_balance = 0;
     if (rec.kind == PROJ_FUND) { // a fund projection has no inflation settings
         d.inflation = 0;
         rec.grow_with_inflation = rec.deflate_end_balance = 0;
