@@ -78,3 +78,9 @@ void db_test_trap(int status, const char *text);
 // Walks a set under its current owner; returns the fields F_KEY of the members.
 std::vector<int> walk_keys(int set);
 DB_ADDR add_fund(int16_t key, int32_t value = 0, const char *name = "");
+
+// Checks every file of the open database slot by slot: set chains agree with
+// their counts and with the members' links, every connected member is on its
+// owner's chain, and the delete chain holds exactly the freed slots. Returns
+// "" when consistent, else what is wrong.
+std::string db_check(void);
