@@ -12,11 +12,18 @@
 #include <cstring>
 #include <unistd.h>
 
+static char work_dir[] = "/tmp/pvnfuzz_dct.XXXXXX";
+
+static void remove_work_dir(void) {
+    unlink("f.dct");
+    if (chdir("/") == 0) rmdir(work_dir);
+}
+
 static bool enter_work_dir(void) {
     static bool ready = false;
     if (ready) return true;
-    char tmpl[] = "/tmp/pvnfuzz_dct.XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return false;
+    if (!mkdtemp(work_dir) || chdir(work_dir) != 0) return false;
+    atexit(remove_work_dir);
     ready = true;
     return true;
 }

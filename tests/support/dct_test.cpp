@@ -5,11 +5,13 @@
 #include "support/profile.h"
 #include "tests/common/testdir.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +229,36 @@ TEST(Dct, CompactionKeepsHeaderAndModeAndLeavesNoTemporaryFile) {
     dct_close(d);
     EXPECT_EQ(entries_of(dir.file("x.dct")),
               block_entry("kept", "abc") + text_entry("note", "hello") + block_entry("after", "z"));
+}
+
+TEST(Dct, CompactionThatCannotWriteLeavesTheFileAsItWas) {
+    TempDir dir;
+    std::string live = block_entry("kept", std::string(300, 'k'));
+    std::string dead = block_entry("\xff"
+                                   "old",
+                                   std::string(300, 'o'));
+    std::string file = fresh_header() + dead + live;
+    write_file(dir.file("x.dct"), file);
+    Dct *d = dct_open("x.dct");
+    ASSERT_NE(d, nullptr);
+    // Files may not grow past 400 bytes: the new file (256 + 307) cannot be written.
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 400;
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int result = dct_compact(d);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_file(dir.file("x.dct")), file);
+    int files = 0;
+    for (auto &e : std::filesystem::directory_iterator(dir.path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(keys_of(d), "kept;"); // the handle still reads the old file
+    dct_close(d);
 }
 
 struct Damaged {
