@@ -1,0 +1,453 @@
+// mfdata: opening the fund database, the family and fund tables, the accessors
+// and the note lines.
+#include "funds/mfdata.h"
+
+#include "app/toolkit.h"
+#include "funds/utf8cut.h"
+#include "support/memory.h"
+#include "support/messages.h"
+#include "support/resources.h"
+#include "support/strlist.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#if __has_include("db/db.h")
+#include "db/db.h"
+#define MF_HAVE_ENGINE 1
+#else
+#define MF_HAVE_ENGINE 0
+typedef uint32_t DB_ADDR;
+#endif
+
+#define MODULE "MFDATA"
+
+namespace {
+
+struct FamilyEntry {
+    char *name;
+    DB_ADDR address;
+};
+
+struct FundEntry {
+    int16_t family;
+    int16_t rank[MF_MEASURES];
+    DB_ADDR address;
+};
+
+bool g_open = false;
+FamilyEntry *g_families = nullptr;
+int g_family_count = 0;
+FundEntry *g_funds = nullptr;
+int g_fund_count = 0;
+int16_t g_measure_count[MF_MEASURES];
+int g_family_cursor = -1;
+int g_fund_cursor = -1;
+
+struct ObjectiveInfo {
+    char code[4];
+    int group;
+};
+
+// Codes of the objectives and the group each belongs to.
+const ObjectiveInfo k_objectives[MF_OBJECTIVES] = {
+    {"G", MF_GROUP_GROWTH},          {"SC", MF_GROUP_GROWTH},        {"GI", MF_GROUP_GROWTH},
+    {"I", MF_GROUP_INCOME},          {"U", MF_GROUP_INCOME},         {"EI", MF_GROUP_INCOME},
+    {"B", MF_GROUP_INCOME},          {"AA", MF_GROUP_INCOME},        {"FI", MF_GROUP_INCOME},
+    {"INT", MF_GROUP_INTERNATIONAL}, {"IB", MF_GROUP_INTERNATIONAL}, {"IS", MF_GROUP_INTERNATIONAL},
+    {"S", MF_GROUP_SPECIALTY},       {"T", MF_GROUP_SPECIALTY},      {"HC", MF_GROUP_SPECIALTY},
+    {"NR", MF_GROUP_SPECIALTY},      {"PM", MF_GROUP_SPECIALTY},     {"F", MF_GROUP_SPECIALTY},
+    {"GB", MF_GROUP_GOVT_BONDS},     {"MG", MF_GROUP_GOVT_BONDS},    {"CB", MF_GROUP_CORP_BONDS},
+    {"HY", MF_GROUP_CORP_BONDS},     {"MB", MF_GROUP_MUNI_BONDS},
+};
+
+[[maybe_unused]] int compare_family_entries(const void *a, const void *b) {
+    const FamilyEntry *x = (const FamilyEntry *)a;
+    const FamilyEntry *y = (const FamilyEntry *)b;
+    return strcmp(x->name, y->name); // unsigned byte order
+}
+
+void free_tables(void) {
+    for (int i = 0; i < g_family_count; i++)
+        mem_free(g_families[i].name);
+    mem_free(g_families);
+    mem_free(g_funds);
+    g_families = nullptr;
+    g_funds = nullptr;
+    g_family_count = 0;
+    g_fund_count = 0;
+    g_family_cursor = -1;
+    g_fund_cursor = -1;
+    memset(g_measure_count, 0, sizeof g_measure_count);
+}
+
+const char *text_or(int id, const char *fallback) {
+    const char *t = res_string(id);
+    return t ? t : fallback;
+}
+
+void check_fund(int fund, int line) {
+    if (!g_open || fund < 0 || fund >= g_fund_count) fatal_assert(MODULE, line);
+}
+void check_family(int family, int line) {
+    if (!g_open || family < 0 || family >= g_family_count) fatal_assert(MODULE, line);
+}
+
+#if MF_HAVE_ENGINE
+// Every read lands in this buffer first: it is as large as any field or record
+// the dictionary can describe (lengths are int16), so a damaged dictionary can
+// never make the engine write past one of our own buffers.
+alignas(8) unsigned char g_scratch[32768];
+
+void *read_field(int field) {
+    memset(g_scratch, 0, 256);
+    d_crread(field, g_scratch);
+    return g_scratch;
+}
+void *read_record(void) {
+    memset(g_scratch, 0, 256);
+    d_recread(g_scratch);
+    return g_scratch;
+}
+
+// Copies a stored text of at most size bytes and terminates it.
+void copy_bounded(char *dest, const char *src, size_t size) {
+    size_t n = strnlen(src, size);
+    memcpy(dest, src, n);
+    dest[n] = '\0';
+}
+
+void invalid_database(void) {
+    tk_error_box(text_or(7000, "The database found is invalid for this version of %s!"), "PVN");
+}
+
+bool load_families(void) {
+    int32_t n = 0;
+    d_members(MF_SET_FAMILIES, &n);
+    if (n < 0 || n > 0x7FFF) return false;
+    g_families = (FamilyEntry *)mem_calloc(n ? (size_t)n : 1, sizeof(FamilyEntry));
+    if (!g_families) fatal_message(MSG_DB_NOMEM);
+    for (d_findfm(MF_SET_FAMILIES); db_status == S_OKAY; d_findnm(MF_SET_FAMILIES)) {
+        if (g_family_count >= n) return false; // more members than the set's count
+        char name[MF_FAMILY_NAME_SIZE];
+        copy_bounded(name, (const char *)read_record(), MF_FAMILY_NAME_SIZE - 1);
+        FamilyEntry *e = &g_families[g_family_count];
+        e->name = mem_strdup(name);
+        if (!e->name) fatal_message(MSG_DB_NOMEM);
+        d_crget(&e->address);
+        g_family_count++;
+    }
+    if (g_family_count != n) return false;
+    qsort(g_families, (size_t)g_family_count, sizeof(FamilyEntry), compare_family_entries);
+    return true;
+}
+
+bool load_funds(void) {
+    int32_t m = 0;
+    d_members(MF_SET_FUNDS, &m);
+    if (m < 0 || m > 0x7FFF) return false; // fund numbers are int16
+    g_funds = (FundEntry *)mem_calloc(m ? (size_t)m : 1, sizeof(FundEntry));
+    if (!g_funds) fatal_message(MSG_DB_NOMEM);
+    memset(g_measure_count, 0, sizeof g_measure_count);
+    int reached = 0;
+    float measure[MF_MEASURES];
+    for (int f = 0; f < g_family_count; f++) {
+        d_crset(&g_families[f].address);
+        d_setor(MF_SET_FAM_FUNDS);
+        // The rank lookup inside makes the rank record current, but the family's
+        // set keeps its own current member, so d_findnm goes on from the fund.
+        for (d_findfm(MF_SET_FAM_FUNDS); db_status == S_OKAY; d_findnm(MF_SET_FAM_FUNDS)) {
+            // The table holds exactly m entries: sets that reach more funds than
+            // the fund set counts are a broken database, never a write past it.
+            if (reached >= m) fatal_assert(MODULE, __LINE__);
+            FundEntry *e = &g_funds[reached++];
+            d_crget(&e->address);
+            memcpy(measure, read_field(MF_FLD_MEASURES), sizeof measure);
+            e->family = (int16_t)f;
+            d_setor(MF_SET_RANK);
+            if (d_findfm(MF_SET_RANK) == S_OKAY) {
+                memcpy(e->rank, read_field(MF_FLD_RANKS), sizeof e->rank);
+            } else {
+                for (int k = 0; k < MF_MEASURES; k++)
+                    e->rank[k] = 0x7FFF; // no rank record: listed after every other fund
+            }
+            for (int k = 0; k < MF_MEASURES; k++)
+                if (!mf_is_na(measure[k])) g_measure_count[k]++;
+        }
+    }
+    g_fund_count = reached;
+    if (reached != m) fatal_assert(MODULE, __LINE__);
+    return true;
+}
+#endif
+
+} // namespace
+
+const char *mf_objective_code(int objective) {
+    if (objective < 0 || objective >= MF_OBJECTIVES) return "";
+    return k_objectives[objective].code;
+}
+
+int mf_objective_group(int objective) {
+    if (objective < 0 || objective >= MF_OBJECTIVES) return -1;
+    return k_objectives[objective].group;
+}
+
+bool mf_open(void) {
+    if (g_open) mf_close();
+#if MF_HAVE_ENGINE
+    if (d_open("PVN", "x") != S_OKAY) {
+        tk_error_box("%s", text_or(510, "Database unavailable."));
+        return false;
+    }
+    int16_t size = 0;
+    d_recsize(MF_REC_VERSION, &size);
+    bool valid = db_status == S_OKAY && size == MF_VERSION_SIZE;
+    if (valid) valid = d_findfm(MF_SET_VERSION) == S_OKAY;
+    if (valid) {
+        MfVersionRecord version;
+        memcpy(&version, read_record(), sizeof version);
+        valid = strncmp(version.tag, MF_VERSION_TAG, sizeof version.tag) == 0;
+    }
+    if (!valid) {
+        d_close();
+        invalid_database();
+        return false;
+    }
+    if (!load_families() || !load_funds()) {
+        free_tables();
+        d_close();
+        invalid_database();
+        return false;
+    }
+    g_open = true;
+    return true;
+#else
+    tk_error_box("%s", text_or(510, "Database unavailable."));
+    return false;
+#endif
+}
+
+void mf_close(void) {
+#if MF_HAVE_ENGINE
+    if (g_open) d_close();
+#endif
+    free_tables();
+    g_open = false;
+}
+
+bool mf_is_open(void) {
+    return g_open;
+}
+
+int16_t mf_family_count(void) {
+    return (int16_t)g_family_count;
+}
+int16_t mf_fund_count(void) {
+    return (int16_t)g_fund_count;
+}
+
+const char *mf_family_name(int family) {
+    if (!g_open || family < 0 || family >= g_family_count) return nullptr;
+    return g_families[family].name;
+}
+
+int mf_family_find(const char *name) {
+    if (!g_open || !name) return -1;
+    int lo = 0, hi = g_family_count - 1;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        int c = strcmp(name, g_families[mid].name);
+        if (c == 0) return mid;
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return -1;
+}
+
+int mf_fund_family(int fund) {
+    check_fund(fund, __LINE__);
+    return g_funds[fund].family;
+}
+
+int mf_fund_rank(int fund, int k) {
+    check_fund(fund, __LINE__);
+    PVN_ASSERT(MODULE, k >= 0 && k < MF_MEASURES);
+    return g_funds[fund].rank[k];
+}
+
+int mf_measure_count(int k) {
+    PVN_ASSERT(MODULE, k >= 0 && k < MF_MEASURES);
+    return g_measure_count[k];
+}
+
+int16_t mf_percentile(int fund, int k) {
+    check_fund(fund, __LINE__);
+    PVN_ASSERT(MODULE, k >= 0 && k < MF_MEASURES);
+    int32_t r = g_funds[fund].rank[k];
+    int32_t c = g_measure_count[k];
+    if (r < 0 || r >= c) return 0;
+    return (int16_t)(r * 100 / c + 1);
+}
+
+int mf_family_first(void) {
+    g_family_cursor = g_family_count > 0 ? 0 : -1;
+    return g_family_cursor;
+}
+
+int mf_family_next(void) {
+    if (g_family_cursor < 0) return -1;
+    g_family_cursor++;
+    if (g_family_cursor >= g_family_count) g_family_cursor = -1;
+    return g_family_cursor;
+}
+
+namespace {
+int scan_funds(int from, int family) {
+    for (int i = from; i < g_fund_count; i++) {
+        if (family < 0 || g_funds[i].family == family) {
+            g_fund_cursor = i;
+            return i;
+        }
+    }
+    g_fund_cursor = -1;
+    return -1;
+}
+} // namespace
+
+int mf_fund_first(int family) {
+    return scan_funds(0, family);
+}
+
+int mf_fund_next(int family) {
+    if (g_fund_cursor < 0) return -1;
+    return scan_funds(g_fund_cursor + 1, family);
+}
+
+size_t mf_table_bytes(void) {
+    size_t bytes = (size_t)g_family_count * sizeof(FamilyEntry) +
+                   (size_t)g_fund_count * sizeof(FundEntry) + sizeof g_measure_count;
+    for (int i = 0; i < g_family_count; i++)
+        bytes += strlen(g_families[i].name) + 1;
+    return bytes;
+}
+
+#if MF_HAVE_ENGINE
+int16_t mf_data_year(void) {
+    PVN_ASSERT(MODULE, g_open);
+    int16_t year = 0;
+    // The system record owns set 0 from open on; its first member is the version record.
+    if (d_findfm(MF_SET_VERSION) == S_OKAY) memcpy(&year, read_field(MF_FLD_YEAR), sizeof year);
+    return year;
+}
+
+MfFamilyRecord mf_family_record(int family) {
+    check_family(family, __LINE__);
+    d_crset(&g_families[family].address);
+    MfFamilyRecord r;
+    memcpy(&r, read_record(), sizeof r);
+    r.name[strnlen(r.name, MF_FAMILY_NAME_SIZE - 1)] = '\0'; // as the table's name
+    return r;
+}
+
+char *mf_fund_name(int fund, char *dest) {
+    check_fund(fund, __LINE__);
+    d_crset(&g_funds[fund].address);
+    copy_bounded(dest, (const char *)read_field(MF_FLD_FUND_NAME), MF_FUND_NAME_SIZE);
+    return dest;
+}
+
+FundSummary mf_fund_summary(int fund) {
+    check_fund(fund, __LINE__);
+    FundSummary s;
+    memset(&s, 0, sizeof s);
+    s.fund = (int16_t)fund;
+    d_crset(&g_funds[fund].address);
+    memcpy(&s.group, read_field(MF_FLD_GROUP), sizeof s.group);
+    memcpy(&s.objective, read_field(MF_FLD_OBJECTIVE), sizeof s.objective);
+    memcpy(s.measure, read_field(MF_FLD_MEASURES), sizeof s.measure);
+    return s;
+}
+
+MfFundDetail mf_fund_detail(int fund) {
+    check_fund(fund, __LINE__);
+    MfFundDetail d;
+    memset(&d, 0, sizeof d);
+    d_crset(&g_funds[fund].address);
+    d_setor(MF_SET_DETAIL);
+    if (d_findfm(MF_SET_DETAIL) == S_OKAY) memcpy(&d, read_record(), sizeof d);
+    d.phone[sizeof d.phone - 1] = '\0';
+    d.qualifier[sizeof d.qualifier - 1] = '\0';
+    return d;
+}
+
+StrList *mf_note_read(int fund) {
+    check_fund(fund, __LINE__);
+    StrList *lines = sl_create();
+    if (!lines) return nullptr;
+    d_crset(&g_funds[fund].address);
+    d_setor(MF_SET_NOTE);
+    char buffer[MF_NOTE_READ];
+    for (d_findfm(MF_SET_NOTE); db_status == S_OKAY; d_findnm(MF_SET_NOTE)) {
+        copy_bounded(buffer, (const char *)read_field(MF_FLD_NOTE), MF_NOTE_READ - 1);
+        if (!sl_append(lines, buffer, 0)) {
+            sl_free(lines);
+            return nullptr;
+        }
+    }
+    return lines;
+}
+
+void mf_note_write(int fund, StrList *lines) {
+    check_fund(fund, __LINE__);
+    d_crset(&g_funds[fund].address);
+    d_setor(MF_SET_NOTE);
+    d_delset(MF_SET_NOTE);
+    for (StrEntry *e = lines ? sl_first(lines) : nullptr; e; e = sl_next(lines, e)) {
+        // The buffer is as large as any record, whatever size the note line has.
+        memset(g_scratch, 0, sizeof g_scratch);
+        const char *text = sl_text(e);
+        memcpy(g_scratch, text, utf8_cut(text, MF_NOTE_WRITE));
+        // d_fillnew makes the new line current; the fund stays the set's owner.
+        d_fillnew(MF_REC_NOTE, g_scratch);
+        d_connect(MF_SET_NOTE);
+    }
+    d_flush();
+}
+#else
+int16_t mf_data_year(void) {
+    return 0;
+}
+MfFamilyRecord mf_family_record(int family) {
+    check_family(family, __LINE__);
+    MfFamilyRecord r;
+    memset(&r, 0, sizeof r);
+    return r;
+}
+char *mf_fund_name(int fund, char *dest) {
+    check_fund(fund, __LINE__);
+    dest[0] = '\0';
+    return dest;
+}
+FundSummary mf_fund_summary(int fund) {
+    check_fund(fund, __LINE__);
+    FundSummary s;
+    memset(&s, 0, sizeof s);
+    return s;
+}
+MfFundDetail mf_fund_detail(int fund) {
+    check_fund(fund, __LINE__);
+    MfFundDetail d;
+    memset(&d, 0, sizeof d);
+    return d;
+}
+StrList *mf_note_read(int fund) {
+    check_fund(fund, __LINE__);
+    return sl_create();
+}
+void mf_note_write(int fund, StrList *lines) {
+    check_fund(fund, __LINE__);
+}
+#endif

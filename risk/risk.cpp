@@ -1,0 +1,164 @@
+// risk: the investor's tolerance and profile, each fund's risk and score, and
+// the window of funds around the tolerance.
+#include "risk/risk.h"
+
+#include "funds/array.h"
+#include "funds/mfdata.h"
+#include "support/memory.h"
+#include "support/resources.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const float k_bull_low = 25.0f, k_bull_high = 68.0f;
+const float k_bear_best = 4.0f, k_bear_worst = -14.7f;
+const double k_floor = 0.3;
+
+struct Period {
+    int measure;
+    float low, high;
+};
+
+Period period_of(int period) {
+    switch (period) {
+    case 1:
+        return {MF_RET1, 4.1f, 9.8f};
+    case 3:
+        return {MF_RET3, 6.6f, 15.3f};
+    case 10:
+        return {MF_RET10, 8.2f, 14.6f};
+    default:
+        return {MF_RET5, 7.6f, 14.2f};
+    }
+}
+
+int by_risk(const void *a, const void *b) {
+    RiskEntry x, y;
+    memcpy(&x, a, sizeof x);
+    memcpy(&y, b, sizeof y);
+    if (x.risk < y.risk) return -1;
+    if (x.risk > y.risk) return 1;
+    return x.fund - y.fund;
+}
+
+} // namespace
+
+InterviewAnswers answers_default(void) {
+    InterviewAnswers a;
+    a.age = -1;
+    a.horizon = -1;
+    a.risk_profile = -1;
+    a.risk_weight = 3;
+    a.screening = 30;
+    a.exclude_sector = 1;
+    a.exclude_international = 1;
+    a.period = 5;
+    return a;
+}
+
+double risk_tolerance(const InterviewAnswers *answers) {
+    int p = answers->risk_profile, a = answers->age, h = answers->horizon;
+    float attitude = (float)(p * 0.4 - 0.4);
+    float age;
+    if (a <= 20)
+        age = 1.5f;
+    else if (a >= 80)
+        age = 0.25f;
+    else
+        age = (float)((80 - a) * 0.020833333333333332 + 0.25);
+    float horizon;
+    if (h <= 0)
+        horizon = 0.1f;
+    else if (h >= 15)
+        horizon = 1.6f;
+    else
+        horizon = (float)(h / 10.0 + 0.2);
+    return ((double)attitude + (double)age + (double)horizon) / 3.0;
+}
+
+const char *risk_profile_name(const InterviewAnswers *answers, bool *report_allowed) {
+    if (answers->horizon > 1 || answers->risk_profile > 1) {
+        double s = risk_tolerance(answers) * 100.0;
+        *report_allowed = true;
+        if (s < 40.7) return "Conservative";
+        if (s < 69.7) return "Moderately Conservative";
+        if (s < 98.7) return "Average";
+        if (s < 127.7) return "Moderately Aggressive";
+        return "Aggressive";
+    }
+    *report_allowed = false;
+    return "Candidate for Insured CD's";
+}
+
+float risk_of_fund(float bull, float bear, float weight) {
+    float bull_part = fabsf((bull - k_bull_low) * weight / (k_bull_high - k_bull_low));
+    float bear_part = fabsf((1.0f - weight) * (bear - k_bear_best) / (k_bear_worst - k_bear_best));
+    return bull_part + bear_part;
+}
+
+DynArray *risk_analysis(const InterviewAnswers *answers) {
+    int total = mf_fund_count();
+    RiskEntry *room = (RiskEntry *)mem_alloc((size_t)(total > 0 ? total : 1) * sizeof(RiskEntry));
+    if (!room) return nullptr;
+
+    Period period = period_of(answers->period);
+    float t = (float)risk_tolerance(answers);
+    float floor_value = (double)t >= k_floor ? t : (float)k_floor;
+    float w = (float)(answers->risk_weight / 10.0);
+    float years = answers->horizon >= 1 ? (float)answers->horizon : 1.0f;
+
+    int n = 0;
+    for (int fund = 0; fund < total; fund++) {
+        FundSummary s = mf_fund_summary(fund);
+        if (s.group == MF_GROUP_INTERNATIONAL && answers->exclude_international) continue;
+        if (s.group == MF_GROUP_SPECIALTY && answers->exclude_sector) continue;
+        float bull = s.measure[MF_BULL], bear = s.measure[MF_BEAR];
+        float load = s.measure[MF_LOAD], ret = s.measure[period.measure];
+        if (mf_is_na(bull) || mf_is_na(bear) || mf_is_na(load) || mf_is_na(ret)) continue;
+
+        float risk = risk_of_fund(bull, bear, w);
+        float d = risk > floor_value ? risk : floor_value;
+        float bull_score = (bull - k_bull_low) / ((k_bull_high - k_bull_low) * d);
+        float growth = (float)(pow(1.0 + (double)(ret / 100.0f), (double)years) *
+                               (double)(1.0f - load / 100.0f));
+        float annual = (float)((pow((double)growth, 1.0 / (double)years) - 1.0) * 100.0);
+        float return_score = (annual - period.low) / ((period.high - period.low) * d);
+        float score = (return_score + bull_score) / 2.0f;
+
+        RiskEntry e;
+        e.fund = (int16_t)fund;
+        e.spare = 0;
+        e.score = score;
+        e.risk = risk;
+        room[n++] = e;
+    }
+    if (n == 0) {
+        mem_free(room);
+        // Nothing qualifies: an empty list, so the report tells the user so.
+        return array_create(0, sizeof(RiskEntry));
+    }
+    qsort(room, (size_t)n, sizeof(RiskEntry), by_risk);
+
+    int centre = n - 1;
+    for (int i = 0; i < n; i++) {
+        if (room[i].risk > t) {
+            centre = i;
+            if (i > 0 && t - room[i - 1].risk < room[i].risk - t) centre = i - 1;
+            break;
+        }
+    }
+    long long m = (long long)n * answers->screening / 100;
+    if (m > n) m = n;
+    if (m < 1) m = 1;
+    long long start = centre - m / 2;
+    if (start < 0) start = 0;
+    if (start + m > n) start = n - m;
+
+    DynArray *result = array_create((unsigned)m, sizeof(RiskEntry));
+    if (result) memcpy(result->data, room + start, (size_t)m * sizeof(RiskEntry));
+    mem_free(room);
+    return result;
+}
