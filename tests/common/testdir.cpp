@@ -24,12 +24,12 @@ TempDir::~TempDir() {
 
 std::string source_dir(void) {
     const char *s = getenv("PVN_SOURCE_DIR");
-    return s ? s : ".";
+    return s && *s ? s : PVN_SOURCE_DIR_DEFAULT;
 }
 
 std::string binary_dir(void) {
     const char *s = getenv("PVN_BINARY_DIR");
-    return s ? s : ".";
+    return s && *s ? s : PVN_BINARY_DIR_DEFAULT;
 }
 
 std::string read_file(const std::string &path) {
