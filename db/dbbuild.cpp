@@ -287,6 +287,8 @@ int dbb_write(const DbbSchema *s, const char *dir, const char *dbname) {
         if (!write_bytes(base + s->files[i].name, data))
             return fail("cannot write " + base + s->files[i].name);
     }
+    // A journal left from earlier files of the same name would roll the new ones back.
+    if (!s->files.empty()) remove((base + s->files[0].name + ".jnl").c_str());
     return 0;
 }
 

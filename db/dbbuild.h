@@ -58,7 +58,8 @@ int dbb_member(DbbSchema *s, int set, int rectype);
 int dbb_sort(DbbSchema *s, int set, int rectype, int field);
 
 // Writes dir/dbname.dbd (".dbd" only when dbname has no '.') and every data
-// file into dir. Returns 0 or -1.
+// file into dir, and removes a rollback journal left beside data file 0
+// (its name plus ".jnl"). Returns 0 or -1.
 int dbb_write(const DbbSchema *s, const char *dir, const char *dbname);
 
 // Layout queries (valid once all types, fields and sets are added):

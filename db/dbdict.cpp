@@ -124,10 +124,11 @@ void db_write_dump(void) {
 
 // ---- Error handler ----
 
+// The data file last opened; before any, the dictionary being read.
 static const char *last_file_name(void) {
     if (db.files && db.last_file >= 0 && db.last_file < db.hdr.file_count)
         return db.files[db.last_file].name;
-    return "";
+    return db.dbd_path;
 }
 
 int16_t db_error(int code) {
@@ -363,6 +364,7 @@ static int16_t open_body(const char *name, const char *mode) {
     if (!db_locate(dictname, "DBDPATH", db.dbd_path)) return db_error(S_INVDB);
 
     db.system_type = -1;
+    db.last_file = -1;
     int16_t st = load_dictionary(db.dbd_path);
     if (st != S_OKAY) {
         db_free_tables();
