@@ -1,9 +1,11 @@
 // Projection files, and pvn-calc over them: the 112-byte record on disk, its
 // errors, and the calculator's texts and exit statuses.
 #include "projections/projrecfile.h"
+#include "projections/projtable.h"
 #include "projections/solver.h"
 #include "tests/common/testdir.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -169,4 +171,69 @@ TEST(ProjCalc, SavesAndReopensProjections) {
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.out.find("Cannot create file"), std::string::npos) << r.out;
     EXPECT_EQ(read_file(file), before);
+}
+
+TEST(ProjFile, HostileRecordsSolveOrFailCleanly) {
+    // Records as a damaged or foreign file may hold them: random bytes with a valid
+    // kind, special float values in the quantities. Each either solves to finite
+    // numbers and gives a table, or fails with an outcome and a message.
+    const uint32_t specials[] = {0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFFFFFFFu, 0x00000001u,
+                                 0x7F7FFFFFu, 0xC7000000u, 0x47000000u, 0x3F800000u, 0xBF800000u,
+                                 0x00000000u, 0x80000000u, 0x3DCCCCCDu, 0xC2C80000u};
+    uint32_t seed = 12345;
+    auto next = [&]() { return seed = seed * 1103515245u + 12345u; };
+    const ProjLabels labels = {{"a", "b", "c", "d", "e"}, {"f", "g", "h"}, {"i", "j", "k"}};
+    int solved = 0, failed = 0;
+    for (int n = 0; n < 400; n++) {
+        unsigned char bytes[sizeof(ProjectionRecord)];
+        for (auto &b : bytes)
+            b = (unsigned char)(next() >> 16);
+        ProjectionRecord rec;
+        memcpy(&rec, bytes, sizeof rec);
+        rec.kind = (int16_t)(1 + n % 3);
+        const size_t fields[] = {offsetof(ProjectionRecord, inflation),
+                                 offsetof(ProjectionRecord, start_balance),
+                                 offsetof(ProjectionRecord, periodic_amount),
+                                 offsetof(ProjectionRecord, rate),
+                                 offsetof(ProjectionRecord, periods),
+                                 offsetof(ProjectionRecord, end_balance),
+                                 offsetof(ProjectionRecord, load),
+                                 offsetof(ProjectionRecord, expense_rate)};
+        for (size_t at : fields) {
+            const uint32_t pick = next() >> 16;
+            float v;
+            if (pick % 3 == 0) {
+                memcpy(&v, &specials[pick % (sizeof specials / sizeof *specials)], sizeof v);
+            } else {
+                v = (float)((int)(pick % 2000) - 500) / (pick % 7 == 0 ? 10.0f : 1000.0f);
+                if (at == offsetof(ProjectionRecord, periods)) v = (float)(pick % 400) / 3.0f;
+            }
+            // The fields are not float-aligned: store the bytes.
+            memcpy(reinterpret_cast<unsigned char *>(&rec) + at, &v, sizeof v);
+        }
+        // One quantity unknown, as a window would leave it.
+        const int unknown = (int)(next() >> 16) % 5;
+        proj_set_quantity(&rec, unknown, proj_blank());
+        rec.solve_for = (int16_t)unknown;
+        const int16_t outcome = proj_solve_record(&rec);
+        char text[256];
+        if (outcome != PROJ_SOLVED) {
+            EXPECT_TRUE(outcome == PROJ_ABOVE || outcome == PROJ_BELOW || outcome == PROJ_FAULT);
+            EXPECT_EQ(strncmp(proj_failure_text(&rec, outcome, text, sizeof text),
+                              "Cannot perform calculation:  ", 29),
+                      0);
+            failed++;
+            continue;
+        }
+        solved++;
+        for (int q = 0; q < 5; q++)
+            EXPECT_TRUE(std::isfinite(proj_quantity(&rec, q))) << n;
+        StrList *table = proj_table(&rec, &labels);
+        ASSERT_NE(table, nullptr) << n;
+        EXPECT_GE(sl_count(table), 14);
+        sl_free(table);
+    }
+    printf("hostile records: %d solved, %d failed\n", solved, failed);
+    EXPECT_GT(solved, 0);
+    EXPECT_GT(failed, 0);
 }
