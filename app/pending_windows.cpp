@@ -1,0 +1,31 @@
+// pending_windows: placeholders for the windows and services whose modules
+// come later (see app/pending_windows.h). Each opens nothing.
+#include "app/pending_windows.h"
+
+int app_db_open(void) {
+    return 1;
+}
+void app_db_close(void) {}
+void settings_restore(void) {}
+void settings_save(void) {}
+TkWindow *about_open(void) {
+    return nullptr;
+}
+TkWindow *risk_analysis_open(void) {
+    return nullptr;
+}
+TkWindow *fund_selection_open(void) {
+    return nullptr;
+}
+TkWindow *family_selection_open(void) {
+    return nullptr;
+}
+TkWindow *switch_window_form_open(void) {
+    return nullptr;
+}
+void proj_open(void) {}
+void proj_new_savings(void) {}
+void proj_new_annuity(void) {}
+void text_viewer_open(const char *file_name) {}
+void help_topics_open(void) {}
+void printer_setup_dialog(void) {}

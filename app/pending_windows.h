@@ -1,0 +1,37 @@
+// pending_windows: the entry points of the windows and services the shell
+// opens, whose own modules come later. app/pending_windows.cpp holds one
+// placeholder definition per entry; the module that brings the real one
+// deletes that placeholder and its declaration here, and this header then
+// includes the module's header instead.
+#pragma once
+
+#include "app/toolkit.h"
+
+// The fund database: open it and load the fund and family tables (1), or show
+// "Database unavailable." or the wrong-version message and return 0.
+int app_db_open(void);
+// Close the database and free the tables.
+void app_db_close(void);
+
+// Saved settings: start-up step and part of the shutdown.
+void settings_restore(void);
+void settings_save(void);
+
+// Single-instance windows: each returns the new window, or nullptr when it
+// was not opened (its reason already shown).
+TkWindow *about_open(void);
+TkWindow *risk_analysis_open(void);
+TkWindow *fund_selection_open(void);
+TkWindow *family_selection_open(void);
+// The Switch to Window form itself, once the window list has two entries.
+TkWindow *switch_window_form_open(void);
+
+// Windows of which any number may be open.
+void proj_open(void);        // File "&Open": choose and open a saved projection
+void proj_new_savings(void); // "Savings Projection"
+void proj_new_annuity(void); // "Annuity Projection"
+void text_viewer_open(const char *file_name);
+void help_topics_open(void);
+
+// "Printer Setup...": the setup dialog, stored in the settings file.
+void printer_setup_dialog(void);

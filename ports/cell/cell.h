@@ -1,0 +1,285 @@
+// cell: the character-cell toolkit machinery shared by the terminal and the
+// headless ports.
+//
+// A text screen is treated as a grid of virtual pixels: a cell is 8 pixels
+// wide and 16 high; every font has ascent 11, descent 3 and no leading (line
+// height 14), and "0" is 8 wide, so one form row of 16 pixels is one text row
+// and one column of 8 pixels is one text column.
+//
+// This layer keeps the screen model: the main window and a stack of child
+// windows in z-order, each with a canvas of cells, its controls and caret; the
+// menu enable state and accelerators; the event queue; modal dialog state;
+// printed pages as canvases. It renders the whole screen or one window as
+// text lines. It defines no tk_ function (the Qt port defines those as well):
+// each cell port defines the tk_ functions by forwarding to the cell_ ones of
+// the same shape, and supplies the few things that differ through CellHooks.
+#pragma once
+
+#include "app/menu_resource.h"
+#include "app/toolkit.h"
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+enum {
+    CELL_W = 8,
+    CELL_H = 16,
+    CELL_ASCENT = 11,
+    CELL_DESCENT = 3,
+};
+
+// Cell attribute bits.
+enum {
+    CELL_ATTR_STRIP = 1,    // inside a rectangle thinner than a cell (an edit field)
+    CELL_ATTR_DISABLED = 2, // a disabled control
+    CELL_ATTR_MNEMONIC = 4, // the mnemonic letter of a control caption
+};
+
+struct CellChar {
+    char32_t ch; // 0: nothing drawn (blank)
+    TkColour fg, bg;
+    unsigned char attr;
+    unsigned char dots; // braille dots drawn here (bit layout of U+2800)
+};
+
+struct CellState {
+    TkPen pen;
+    TkBrush brush;
+    TkColour text, back;
+    int opaque;
+    TkFont font;
+    int has_clip;
+    TkRect clip;
+};
+
+struct TkCanvas {
+    int cols, rows;
+    std::vector<CellChar> cells;
+    CellState st;
+    CellState stack[8];
+    int depth;
+    TkPoint pos;      // pen position
+    TkWindow *window; // nullptr for a printed page
+};
+
+struct TkControl {
+    TkWindow *window;
+    int kind, id;
+    TkRect rect;
+    std::string caption;
+    int visible, enabled, check;
+    int min, max, pos;
+};
+
+struct TkWindow {
+    int is_main;
+    int visible;
+    int dead; // closed; kept until the outermost event has returned
+    std::string title;
+    TkHandler handler;
+    void *data;
+    int x, y; // client origin in the main client area, pixels
+    TkCanvas canvas;
+    std::vector<TkControl *> controls;
+    int caret_x, caret_y, caret_on;
+};
+
+struct TkDialog {
+    int resource;
+    std::string title;
+    std::vector<DialogItem> items;
+    std::vector<int> checks, enabled;
+    int ended, result;
+    TkDialogProc proc;
+    void *data;
+};
+
+// What differs between the terminal and the headless port.
+struct CellHooks {
+    void (*box)(const char *kind, const char *text); // "error", "note", "warning", "fatal"
+    int (*ask)(const char *text, const char *b1, const char *b2, const char *b3);
+    // Runs a dialog after TK_DLG_INIT: presses items with cell_dialog_press until it ends.
+    void (*dialog)(TkDialog *d);
+    // open = 1 for open, 0 for save. Returns 1 with name filled, 0 when cancelled.
+    int (*file)(int open, const char *title, const char *type, const char *suggested, char *name,
+                int size);
+    int (*clipboard_text)(const char *text);
+    int (*clipboard_picture)(const std::vector<std::string> &lines);
+    // A finished printed page as text lines; returns a TK_PRINT_* status.
+    int (*print_page)(const char *job, const std::vector<std::string> &lines);
+    int (*print_start)(const char *job); // TK_PRINT_* status
+    int (*print_dialog)(void *setup, int size);
+    void (*beep)(void);
+    void (*wait_cursor)(void);
+    void (*screen_changed)(void); // something shown changed (the terminal repaints)
+};
+
+// ---- The screen ----------------------------------------------------------------
+// cols × rows cells; the main window's client area (where children go) is
+// client_rows rows starting at row client_top. The menu bar is row 0 when
+// client_top > 0. Creates the main window with handler app_main_event and
+// reads the menu and accelerator resources (0 when they are malformed).
+int cell_screen_init(int cols, int rows, int client_top, int client_rows, const CellHooks *hooks);
+// Destroys every window and forgets all state (tests start afresh).
+void cell_screen_reset(void);
+const CellHooks *cell_hooks(void);
+int cell_screen_cols(void);
+int cell_screen_rows(void);
+
+// ---- Same shapes as the tk_ functions --------------------------------------------
+TkWindow *cell_main_window(void);
+TkWindow *cell_window_create(const char *title, TkHandler handler, void *data);
+void cell_window_set_handler(TkWindow *w, TkHandler handler, void *data);
+void *cell_window_data(TkWindow *w);
+void cell_window_place(TkWindow *w, int x, int y, int width, int height);
+void cell_window_show(TkWindow *w, int show);
+int cell_window_visible(TkWindow *w);
+void cell_window_front(TkWindow *w);
+void cell_window_close(TkWindow *w);
+void cell_window_set_title(TkWindow *w, const char *title);
+int cell_window_title(TkWindow *w, char *buf, int size);
+void cell_window_client_rect(TkWindow *w, TkRect *r);
+void cell_invalidate(TkWindow *w, const TkRect *r);
+TkWindow *cell_active_window(void);
+int cell_send_event(TkWindow *w, TkEvent *e);
+void cell_post_event(TkWindow *w, const TkEvent *e);
+void cell_process_pending(void);
+void cell_end_program(void);
+int cell_program_ended(void);
+StrList *cell_window_list(void);
+
+void cell_menu_enable(int command, int enable);
+int cell_menu_enabled(int command);
+void cell_menu_set_current(int command);
+int cell_menu_current(void);
+const std::vector<MenuEntry> &cell_menu_entries(void);
+
+TkControl *cell_control_create(TkWindow *w, int kind, int id, const TkRect *r, const char *caption,
+                               int visible, int enabled);
+void cell_control_destroy(TkControl *c);
+int cell_control_id(TkControl *c);
+void cell_control_enable(TkControl *c, int enable);
+void cell_control_show(TkControl *c, int show);
+void cell_control_move(TkControl *c, const TkRect *r);
+void cell_control_set_caption(TkControl *c, const char *caption);
+void cell_control_set_check(TkControl *c, int on);
+int cell_control_check(TkControl *c);
+void cell_scroll_set_range(TkControl *c, int min, int max);
+void cell_scroll_set_pos(TkControl *c, int pos);
+int cell_scroll_pos(TkControl *c);
+
+TkCanvas *cell_window_canvas(TkWindow *w);
+void cell_screen_metrics(TkDeviceMetrics *m);
+void cell_canvas_metrics(TkCanvas *c, TkDeviceMetrics *m);
+void cell_set_pen(TkCanvas *c, const TkPen *pen);
+void cell_get_pen(TkCanvas *c, TkPen *pen);
+void cell_set_brush(TkCanvas *c, const TkBrush *brush);
+void cell_get_brush(TkCanvas *c, TkBrush *brush);
+void cell_set_text_colour(TkCanvas *c, TkColour colour);
+void cell_set_back_colour(TkCanvas *c, TkColour colour);
+void cell_set_text_opaque(TkCanvas *c, int opaque);
+void cell_save_state(TkCanvas *c);
+void cell_restore_state(TkCanvas *c);
+int cell_select_font(TkCanvas *c, const TkFont *font);
+void cell_font_metrics(TkCanvas *c, TkFontMetrics *m);
+int cell_text_width(TkCanvas *c, const char *text, int length);
+void cell_draw_text(TkCanvas *c, int x, int y, const char *text, int length);
+void cell_move_to(TkCanvas *c, int x, int y);
+void cell_line_to(TkCanvas *c, int x, int y);
+void cell_frame_rect(TkCanvas *c, const TkRect *r);
+void cell_fill_rect(TkCanvas *c, const TkRect *r);
+void cell_erase_rect(TkCanvas *c, const TkRect *r);
+void cell_draw_ellipse(TkCanvas *c, const TkRect *r);
+void cell_draw_polygon(TkCanvas *c, const TkPoint *points, int count);
+void cell_set_clip(TkCanvas *c, const TkRect *r);
+void cell_scroll_rect(TkCanvas *c, const TkRect *r, int dx, int dy);
+void cell_caret_set(TkWindow *w, int x, int y);
+void cell_caret_show(TkWindow *w, int show);
+void cell_beep(void);
+
+void cell_box(const char *kind, const char *format, va_list ap);
+int cell_ask_box(const char *text, const char *b1, const char *b2, const char *b3);
+int cell_dialog_run(int resource, TkDialogProc proc, void *data);
+void cell_dialog_end(TkDialog *d, int result);
+void cell_dialog_set_check(TkDialog *d, int id, int on);
+int cell_dialog_check(TkDialog *d, int id);
+void cell_dialog_enable(TkDialog *d, int id, int enable);
+void cell_dialog_set_text(TkDialog *d, int id, const char *text);
+// Presses item id as the user would (ignored when disabled or unknown).
+void cell_dialog_press(TkDialog *d, int id);
+// The dialog as text lines: "Title", then "(*) text", "[X] text", "< OK >" ...
+std::vector<std::string> cell_dialog_lines(const TkDialog *d);
+int cell_file_open_dialog(const char *title, const char *type, char *name, int size);
+int cell_file_save_dialog(const char *prompt, const char *type, const char *suggested, char *name,
+                          int size);
+
+// The printer setup block of the cell ports.
+struct CellPrintSetup {
+    char magic[4];         // "PVNC"
+    int version;           // 1
+    int cols, rows;        // page size in cells
+    char destination[240]; // where pages go (the terminal port's business); "" = default
+};
+static_assert(sizeof(CellPrintSetup) == 256, "printer setup block is stored in the settings");
+void *cell_print_setup_default(int *size);
+int cell_print_setup_check(void *setup, int size);
+int cell_print_setup_dialog(void *setup, int size);
+TkPrintJob *cell_print_start(const void *setup, int size, const char *name);
+TkCanvas *cell_print_canvas(TkPrintJob *job);
+void cell_print_page_size(TkPrintJob *job, int *width, int *height);
+int cell_print_start_page(TkPrintJob *job);
+int cell_print_next_band(TkPrintJob *job, TkRect *band);
+int cell_print_end_page(TkPrintJob *job);
+int cell_print_end(TkPrintJob *job);
+
+int cell_clipboard_put_text(const char *text);
+int cell_clipboard_put_picture(TkWindow *w, const TkRect *r);
+void cell_wait_cursor(void);
+
+int cell_current_dir(char *buf, int size);
+// The directory current when the screen was first set up in this process.
+int cell_startup_dir(char *buf, int size);
+const char *cell_getenv(const char *name);
+int cell_setenv(const char *name, const char *value);
+
+// ---- Input, as the user gives it ------------------------------------------------
+// A key with its modifiers: accelerators first (a disabled menu command is
+// dropped), then the active child window. Returns 1 when something took it.
+int cell_key(int key, int shift, int control, int alt);
+// Chooses a menu command: 0 when it is not in the menu or disabled.
+int cell_menu_choose(int command);
+// A click at a pixel of a child window's client area: brings the window to the
+// front, then a control there gets TK_EV_CONTROL (a scroll bar by the part hit),
+// anything else TK_EV_MOUSE_DOWN (or TK_EV_DOUBLE_CLICK).
+void cell_click(TkWindow *w, int x, int y, int double_click);
+// The window's close box.
+void cell_close_box(TkWindow *w);
+// Child window at a screen cell (front-most), or nullptr.
+TkWindow *cell_window_at(int col, int row);
+
+// ---- Rendering -------------------------------------------------------------------
+// A window's client area (controls drawn over the canvas) as UTF-8 lines, one
+// per cell row. With attrs, a parallel line per row of one character per cell:
+// ' ' plain, '=' strip (edit field), '#' dark background (inverse or filled),
+// '-' disabled.
+std::vector<std::string> cell_render_window(TkWindow *w, std::vector<std::string> *attrs);
+// The whole screen: menu bar, the windows bottom to top with their frames and
+// titles.
+std::vector<std::string> cell_render_screen(void);
+std::vector<std::string> cell_render_canvas(const TkCanvas *c, std::vector<std::string> *attrs);
+// The screen cell of a window's caret (visible 0 when hidden).
+void cell_caret_cell(TkWindow *w, int *col, int *row, int *visible);
+// The row of a scroll bar's thumb between its arrow rows r0 and r1.
+int cell_scroll_thumb_row(const TkControl *c, int r0, int r1);
+// The first screen row of the main window's client area.
+int cell_screen_client_top(void);
+// The shown child windows, bottom first.
+std::vector<TkWindow *> cell_windows_bottom_up(void);
+// Pixel to cell (floor division, also for negative values).
+int cell_of_pixel(int v, int cell_size);
+// The cells whose centres lie inside r: columns c0..c1, rows r0..r1 (inclusive;
+// empty when c0 > c1 or r0 > r1).
+void cell_cover(const TkRect *r, int *c0, int *c1, int *r0, int *r1);
+// A canvas of cols × rows cells, erased to the window colours, default state.
+void cell_canvas_init(TkCanvas *c, int cols, int rows, TkWindow *window);

@@ -1,0 +1,210 @@
+// cell_render: the screen and single windows as text lines.
+#include "ports/cell/cell.h"
+
+#include <algorithm>
+
+namespace {
+
+void put_utf8(std::string &s, char32_t c) {
+    if (c < 0x80) {
+        s += (char)c;
+    } else if (c < 0x800) {
+        s += (char)(0xC0 | (c >> 6));
+        s += (char)(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += (char)(0xE0 | (c >> 12));
+        s += (char)(0x80 | ((c >> 6) & 0x3F));
+        s += (char)(0x80 | (c & 0x3F));
+    } else {
+        s += (char)(0xF0 | (c >> 18));
+        s += (char)(0x80 | ((c >> 12) & 0x3F));
+        s += (char)(0x80 | ((c >> 6) & 0x3F));
+        s += (char)(0x80 | (c & 0x3F));
+    }
+}
+
+int dark(TkColour c) {
+    int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+    return r * 3 + g * 6 + b < 128 * 10;
+}
+
+char32_t glyph(const CellChar &c) {
+    if (c.ch) return c.ch;
+    if (c.dots) return 0x2800 + c.dots;
+    return ' ';
+}
+
+char attr_char(const CellChar &c) {
+    if (dark(c.bg)) return '#';
+    if (c.attr & CELL_ATTR_STRIP) return '=';
+    if (c.attr & CELL_ATTR_DISABLED) return '-';
+    return ' ';
+}
+
+// A grid of cells to compose into.
+struct Grid {
+    int cols, rows;
+    std::vector<CellChar> cells;
+    CellChar *at(int col, int row) {
+        if (col < 0 || row < 0 || col >= cols || row >= rows) return nullptr;
+        return &cells[(size_t)row * cols + col];
+    }
+    void put(int col, int row, char32_t ch, unsigned char attr = 0) {
+        CellChar *c = at(col, row);
+        if (!c) return;
+        c->ch = ch;
+        c->dots = 0;
+        c->attr = attr;
+        c->bg = TK_WINDOW_BACK;
+    }
+    void text(int col, int row, const std::u32string &t, unsigned char attr = 0) {
+        for (size_t i = 0; i < t.size(); i++)
+            put(col + (int)i, row, t[i], attr);
+    }
+    std::vector<std::string> lines(std::vector<std::string> *attrs) const {
+        std::vector<std::string> out;
+        if (attrs) attrs->clear();
+        for (int r = 0; r < rows; r++) {
+            std::string s, a;
+            for (int c = 0; c < cols; c++) {
+                put_utf8(s, glyph(cells[(size_t)r * cols + c]));
+                a += attr_char(cells[(size_t)r * cols + c]);
+            }
+            out.push_back(s);
+            if (attrs) attrs->push_back(a);
+        }
+        return out;
+    }
+};
+
+std::u32string widen(const std::string &s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = (unsigned char)s[i];
+        int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+        if (extra < 0 || i + extra >= s.size() + (extra ? 0 : 1)) {
+            out += U'\uFFFD';
+            i++;
+            continue;
+        }
+        char32_t v = extra ? b & (0x3F >> extra) : b;
+        for (int k = 1; k <= extra; k++)
+            v = (v << 6) | ((unsigned char)s[i + k] & 0x3F);
+        out += v;
+        i += extra + 1;
+    }
+    return out;
+}
+
+// A caption without its '~' marker.
+std::u32string plain(const std::string &caption) {
+    char buf[256];
+    caption_plain(caption.c_str(), '~', buf, sizeof buf);
+    return widen(buf);
+}
+
+void draw_control(Grid &g, const TkControl *c) {
+    int c0, c1, r0, r1;
+    cell_cover(&c->rect, &c0, &c1, &r0, &r1);
+    if (c0 > c1 || r0 > r1) return;
+    unsigned char attr = c->enabled ? 0 : CELL_ATTR_DISABLED;
+    int mid = (r0 + r1) / 2;
+    switch (c->kind) {
+    case TK_PUSH_BUTTON: {
+        int width = c1 - c0 + 1;
+        std::u32string t = plain(c->caption);
+        if ((int)t.size() > width - 2) t.resize(std::max(width - 2, 0));
+        std::u32string s(width, U' ');
+        if (width >= 2) s[0] = U'[', s[width - 1] = U']';
+        int at = std::max((width - (int)t.size()) / 2, width >= 2 ? 1 : 0);
+        for (size_t i = 0; i < t.size() && at + (int)i < width; i++)
+            s[at + i] = t[i];
+        g.text(c0, mid, s, attr);
+        break;
+    }
+    case TK_CHECK_BOX:
+        g.text(c0, mid, c->check ? U"[X]" : U"[ ]", attr);
+        if (!c->caption.empty()) g.text(c0 + 4, mid, plain(c->caption), attr);
+        break;
+    case TK_RADIO_BUTTON:
+        g.text(c0, mid, c->check ? U"(*)" : U"( )", attr);
+        if (!c->caption.empty()) g.text(c0 + 4, mid, plain(c->caption), attr);
+        break;
+    case TK_SCROLL_BAR: {
+        int t = cell_scroll_thumb_row(c, r0, r1);
+        for (int col = c0; col <= c1; col++)
+            for (int row = r0; row <= r1; row++) {
+                char32_t ch = row == r0 ? U'▲' : row == r1 ? U'▼' : row == t ? U'█' : U'░';
+                if (r1 - r0 < 2 && row == r1 && row == r0) ch = U'█';
+                g.put(col, row, ch, attr);
+            }
+        break;
+    }
+    }
+}
+
+Grid window_grid(TkWindow *w) {
+    Grid g{w->canvas.cols, w->canvas.rows, w->canvas.cells};
+    for (const TkControl *c : w->controls)
+        if (c->visible) draw_control(g, c);
+    return g;
+}
+
+} // namespace
+
+std::vector<std::string> cell_render_canvas(const TkCanvas *c, std::vector<std::string> *attrs) {
+    Grid g{c->cols, c->rows, c->cells};
+    return g.lines(attrs);
+}
+
+std::vector<std::string> cell_render_window(TkWindow *w, std::vector<std::string> *attrs) {
+    if (!w || w->dead) return {};
+    return window_grid(w).lines(attrs);
+}
+
+std::vector<std::string> cell_render_screen(void) {
+    int cols = cell_screen_cols(), rows = cell_screen_rows(), top = cell_screen_client_top();
+    Grid s{cols, rows,
+           std::vector<CellChar>((size_t)cols * rows,
+                                 CellChar{0, TK_WINDOW_TEXT, TK_WINDOW_BACK, 0, 0})};
+    if (top > 0) {
+        int col = 1;
+        for (const MenuEntry &m : cell_menu_entries()) {
+            if (m.kind != MENU_TOP) continue;
+            char buf[MENU_TEXT_MAX];
+            caption_plain(m.text, '&', buf, sizeof buf);
+            std::u32string t = widen(buf);
+            s.text(col, 0, t);
+            col += (int)t.size() + 2;
+        }
+    }
+    TkWindow *active = cell_active_window();
+    for (TkWindow *w : cell_windows_bottom_up()) {
+        Grid g = window_grid(w);
+        int x0 = cell_of_pixel(w->x, CELL_W), y0 = top + cell_of_pixel(w->y, CELL_H);
+        int dbl = w == active;
+        char32_t h = dbl ? U'═' : U'─', v = dbl ? U'║' : U'│';
+        for (int c = x0; c <= x0 + g.cols; c++) {
+            s.put(c, y0 - 1, h);
+            s.put(c, y0 + g.rows, h);
+        }
+        for (int r = y0; r < y0 + g.rows; r++) {
+            s.put(x0 - 1, r, v);
+            s.put(x0 + g.cols, r, v);
+        }
+        s.put(x0 - 1, y0 - 1, dbl ? U'╔' : U'┌');
+        s.put(x0 + g.cols, y0 - 1, dbl ? U'╗' : U'┐');
+        s.put(x0 - 1, y0 + g.rows, dbl ? U'╚' : U'└');
+        s.put(x0 + g.cols, y0 + g.rows, dbl ? U'╝' : U'┘');
+        std::u32string title = widen(w->title);
+        if ((int)title.size() > g.cols - 2) title.resize(std::max(g.cols - 2, 0));
+        if (!title.empty())
+            s.text(x0 + (g.cols - (int)title.size() - 2) / 2, y0 - 1, U" " + title + U" ");
+        for (int r = 0; r < g.rows; r++)
+            for (int c = 0; c < g.cols; c++) {
+                CellChar *d = s.at(x0 + c, y0 + r);
+                if (d && y0 + r >= top) *d = g.cells[(size_t)r * g.cols + c];
+            }
+    }
+    return s.lines(nullptr);
+}

@@ -1,0 +1,308 @@
+// headless: the test port's hooks into the cell layer and its test API.
+//
+// Checklist (docs/PORTS.md): message boxes (recorded), question box and
+// resource dialogs (answered from queues), file dialogs (answered), printer
+// setup dialog (answered), print jobs (pages captured, failures injectable),
+// clipboard (captured), beep and wait cursor (counted). No terminal.
+#include "ports/headless/headless.h"
+
+#include "ports/cell/cell.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+namespace {
+
+struct State {
+    std::vector<std::string> boxes, asks, files;
+    std::deque<int> ask_answers;
+    std::deque<std::vector<int>> dialog_answers;
+    std::vector<std::vector<std::string>> dialogs;
+    std::deque<std::string> file_answers;
+    int setup_changed = 0;
+    std::string setup_destination;
+    int has_setup_destination = 0;
+    std::string clip_text;
+    std::vector<std::string> clip_picture;
+    int clip_fail = 0;
+    std::vector<HlPage> pages;
+    int fail_status = 0, fail_page = 0, job_pages = 0;
+    int beeps = 0, waits = 0;
+    int started = 0, start_failed = 0;
+};
+
+State H;
+
+void hook_box(const char *kind, const char *text) {
+    H.boxes.push_back(std::string(kind) + ": " + text);
+    fprintf(stderr, "PVN %s: %s\n", kind, text);
+}
+
+int hook_ask(const char *text, const char *b1, const char *b2, const char *b3) {
+    H.asks.push_back(std::string(text) + " [" + b1 + "|" + b2 + "|" + b3 + "]");
+    if (H.ask_answers.empty()) return 3;
+    int r = H.ask_answers.front();
+    H.ask_answers.pop_front();
+    return r;
+}
+
+void hook_dialog(TkDialog *d) {
+    std::vector<std::string> log = cell_dialog_lines(d);
+    std::vector<int> presses;
+    if (!H.dialog_answers.empty()) {
+        presses = H.dialog_answers.front();
+        H.dialog_answers.pop_front();
+    }
+    for (int id : presses) {
+        if (d->ended) break;
+        cell_dialog_press(d, id);
+    }
+    if (!d->ended) cell_dialog_press(d, 2);
+    log.push_back("--");
+    for (const std::string &l : cell_dialog_lines(d))
+        log.push_back(l);
+    log.push_back("result " + std::to_string(d->ended ? d->result : 2));
+    H.dialogs.push_back(log);
+}
+
+int hook_file(int open, const char *title, const char *type, const char *suggested, char *name,
+              int size) {
+    std::string req = std::string(open ? "open: " : "save: ") + title + " (" + type + ")";
+    if (!open) req += std::string(" [") + suggested + "]";
+    H.files.push_back(req);
+    if (H.file_answers.empty()) return 0;
+    std::string a = H.file_answers.front();
+    H.file_answers.pop_front();
+    if (a.empty() || a.size() >= (size_t)size) return 0;
+    memcpy(name, a.c_str(), a.size() + 1);
+    return 1;
+}
+
+int hook_clip_text(const char *text) {
+    if (H.clip_fail) return 0;
+    H.clip_text = text;
+    return 1;
+}
+
+int hook_clip_picture(const std::vector<std::string> &lines) {
+    if (H.clip_fail) return 0;
+    H.clip_picture = lines;
+    return 1;
+}
+
+int hook_print_start(const char *job) {
+    H.job_pages = 0;
+    if (H.fail_status && H.fail_page == 0) {
+        int s = H.fail_status;
+        H.fail_status = 0;
+        return s;
+    }
+    return TK_PRINT_OK;
+}
+
+int hook_print_page(const char *job, const std::vector<std::string> &lines) {
+    H.job_pages++;
+    if (H.fail_status && H.fail_page == H.job_pages) {
+        int s = H.fail_status;
+        H.fail_status = 0, H.fail_page = 0;
+        return s;
+    }
+    H.pages.push_back(HlPage{job, lines});
+    return TK_PRINT_OK;
+}
+
+int hook_print_dialog(void *setup, int size) {
+    if (H.has_setup_destination && size == (int)sizeof(CellPrintSetup)) {
+        CellPrintSetup *s = (CellPrintSetup *)setup;
+        snprintf(s->destination, sizeof s->destination, "%s", H.setup_destination.c_str());
+    }
+    return H.setup_changed;
+}
+
+void hook_beep(void) {
+    H.beeps++;
+}
+void hook_wait(void) {
+    H.waits++;
+}
+
+const CellHooks hooks = {hook_box,          hook_ask,          hook_dialog,     hook_file,
+                         hook_clip_text,    hook_clip_picture, hook_print_page, hook_print_start,
+                         hook_print_dialog, hook_beep,         hook_wait,       nullptr};
+
+} // namespace
+
+int hl_reset(void) {
+    H = State();
+    return cell_screen_init(80, 25, 1, 24, &hooks);
+}
+
+int hl_start(void) {
+    H.started = 1;
+    int ok = app_startup();
+    if (!ok) H.start_failed = 1;
+    cell_process_pending();
+    return ok;
+}
+
+int hl_ended(void) {
+    return cell_program_ended() || H.start_failed;
+}
+
+int hl_close_main(void) {
+    TkEvent e = tk_event(TK_EV_QUIT, cell_main_window());
+    e.query = 1;
+    int consent = cell_send_event(cell_main_window(), &e);
+    if (consent) {
+        app_shutdown();
+        cell_end_program();
+    }
+    cell_process_pending();
+    return consent;
+}
+
+int hl_key(int key, int shift, int control, int alt) {
+    int r = cell_key(key, shift, control, alt);
+    cell_process_pending();
+    return r;
+}
+
+void hl_type(const char *text) {
+    for (const char *p = text; *p; p++)
+        hl_key((unsigned char)*p);
+}
+
+int hl_menu(int command) {
+    int r = cell_menu_choose(command);
+    cell_process_pending();
+    return r;
+}
+
+void hl_click(TkWindow *w, int col, int row, bool double_click) {
+    cell_click(w, col * CELL_W + CELL_W / 2, row * CELL_H + CELL_H / 2, double_click);
+    cell_process_pending();
+}
+
+void hl_scroll_thumb(TkWindow *w, int id, int pos) {
+    if (!w) return;
+    for (TkControl *c : w->controls)
+        if (c->id == id && c->kind == TK_SCROLL_BAR) {
+            TkEvent e = tk_event(TK_EV_CONTROL, w);
+            e.id = id, e.source = c, e.action = TK_SCROLL_THUMB, e.thumb = pos;
+            cell_send_event(w, &e);
+            break;
+        }
+    cell_process_pending();
+}
+
+void hl_close_box(TkWindow *w) {
+    cell_close_box(w);
+    cell_process_pending();
+}
+
+void hl_pending(void) {
+    cell_process_pending();
+}
+
+std::vector<std::string> hl_screen(TkWindow *w, std::vector<std::string> *attrs) {
+    cell_process_pending();
+    return cell_render_window(w, attrs);
+}
+
+std::string hl_text(TkWindow *w) {
+    std::string out;
+    for (std::string l : hl_screen(w)) {
+        while (!l.empty() && l.back() == ' ')
+            l.pop_back();
+        out += l + "\n";
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+std::vector<std::string> hl_full_screen(void) {
+    cell_process_pending();
+    return cell_render_screen();
+}
+
+TkWindow *hl_find_window(const char *title) {
+    StrList *l = cell_window_list();
+    TkWindow *found = nullptr;
+    for (StrEntry *e = sl_first(l); e && !found; e = sl_next(l, e))
+        if (strcmp(sl_text(e), title) == 0) found = (TkWindow *)sl_data(e);
+    sl_free(l);
+    return found;
+}
+
+std::vector<std::string> hl_window_titles(void) {
+    std::vector<std::string> out;
+    StrList *l = cell_window_list();
+    for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
+        out.push_back(sl_text(e));
+    sl_free(l);
+    return out;
+}
+
+int hl_caret(TkWindow *w, int *col, int *row) {
+    int visible = 0;
+    cell_caret_cell(w, col, row, &visible);
+    return visible;
+}
+
+const std::vector<std::string> &hl_boxes(void) {
+    return H.boxes;
+}
+void hl_clear_boxes(void) {
+    H.boxes.clear();
+}
+void hl_answer_ask(int button) {
+    H.ask_answers.push_back(button);
+}
+const std::vector<std::string> &hl_asks(void) {
+    return H.asks;
+}
+void hl_answer_dialog(const std::vector<int> &presses) {
+    H.dialog_answers.push_back(presses);
+}
+const std::vector<std::vector<std::string>> &hl_dialogs(void) {
+    return H.dialogs;
+}
+void hl_answer_file(const std::string &name) {
+    H.file_answers.push_back(name);
+}
+const std::vector<std::string> &hl_file_requests(void) {
+    return H.files;
+}
+
+void hl_answer_print_setup(int changed, const char *destination) {
+    H.setup_changed = changed;
+    H.has_setup_destination = destination != nullptr;
+    H.setup_destination = destination ? destination : "";
+}
+
+const std::string &hl_clipboard_text(void) {
+    return H.clip_text;
+}
+const std::vector<std::string> &hl_clipboard_picture(void) {
+    return H.clip_picture;
+}
+void hl_clipboard_fail(int fail) {
+    H.clip_fail = fail;
+}
+const std::vector<HlPage> &hl_printed_pages(void) {
+    return H.pages;
+}
+
+void hl_print_fail(int status, int page) {
+    H.fail_status = status;
+    H.fail_page = status ? page : 0;
+}
+
+int hl_beeps(void) {
+    return H.beeps;
+}
+int hl_wait_cursors(void) {
+    return H.waits;
+}
