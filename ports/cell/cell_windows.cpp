@@ -16,25 +16,6 @@ struct Queued {
     TkEvent event;
 };
 
-struct Screen {
-    int cols = 0, rows = 0, client_top = 0, client_rows = 0;
-    CellHooks hooks{};
-    TkWindow *main = nullptr;
-    std::vector<TkWindow *> z; // child windows, front first (shown or hidden)
-    std::vector<TkWindow *> graveyard;
-    std::deque<Queued> queue;
-    int depth = 0; // handlers running
-    TkWindow *active = nullptr;
-    std::vector<MenuEntry> menu;
-    std::vector<int> menu_on;
-    std::vector<AccelEntry> accel;
-    int current_menu = 0;
-    int ended = 0;
-};
-
-Screen S;
-std::string startup_dir;
-
 // Windows and controls come from the program's allocator, so tests that make
 // allocations fail reach the "cannot create" paths.
 template <class T> T *make(void) {
@@ -52,6 +33,43 @@ void free_window(TkWindow *w) {
     w->controls.clear();
     unmake(w);
 }
+
+struct Screen;
+void release_all(Screen &s);
+
+struct Screen {
+    int cols = 0, rows = 0, client_top = 0, client_rows = 0;
+    CellHooks hooks{};
+    TkWindow *main = nullptr;
+    std::vector<TkWindow *> z; // child windows, front first (shown or hidden)
+    std::vector<TkWindow *> graveyard;
+    std::deque<Queued> queue;
+    int depth = 0; // handlers running
+    TkWindow *active = nullptr;
+    std::vector<MenuEntry> menu;
+    std::vector<int> menu_on;
+    std::vector<AccelEntry> accel;
+    int current_menu = 0;
+    int ended = 0;
+    Screen() = default;
+    Screen &operator=(Screen &&) = default;
+    // Windows still open when the program ends are released with the screen.
+    ~Screen() { release_all(*this); }
+};
+
+void release_all(Screen &s) {
+    for (TkWindow *w : s.z)
+        free_window(w);
+    for (TkWindow *w : s.graveyard)
+        free_window(w);
+    if (s.main) free_window(s.main);
+    s.z.clear();
+    s.graveyard.clear();
+    s.main = nullptr;
+}
+
+Screen S;
+std::string startup_dir;
 
 // Frees closed windows once no handler runs any more.
 void collect(void) {

@@ -7,6 +7,7 @@
 #include "ports/headless/headless.h"
 
 #include "ports/cell/cell.h"
+#include "support/messages.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,17 @@ void hook_box(const char *kind, const char *text) {
     H.boxes.push_back(std::string(kind) + ": " + text);
     fprintf(stderr, "PVN %s: %s\n", kind, text);
 }
+
+} // namespace
+
+void hl_record_box(const char *kind, const char *format, va_list ap) {
+    char text[1024];
+    vsnprintf(text, sizeof text, format, ap);
+    if (strcmp(kind, "fatal") == 0) debug_print("fatal: %s\n", text);
+    hook_box(kind, text);
+}
+
+namespace {
 
 int hook_ask(const char *text, const char *b1, const char *b2, const char *b3) {
     H.asks.push_back(std::string(text) + " [" + b1 + "|" + b2 + "|" + b3 + "]");

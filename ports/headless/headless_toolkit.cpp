@@ -4,9 +4,10 @@
 // drawing, carets, dialogs, printing, clipboard, wait cursor, pending events,
 // directories, environment: forwarded to the cell layer (ports/cell), whose
 // hooks are answered by ports/headless/headless.cpp. Message boxes are
-// recorded there too. Memory, resources and string lists are the core's.
+// recorded there too, also before hl_reset. Memory, resources and string lists are the core's.
 #include "app/toolkit.h"
 #include "ports/cell/cell.h"
+#include "ports/headless/headless.h"
 
 #include <cstdarg>
 
@@ -280,28 +281,28 @@ int tk_setenv(const char *name, const char *value) {
 void tk_error_box(const char *format, ...) {
     va_list ap;
     va_start(ap, format);
-    cell_box("error", format, ap);
+    hl_record_box("error", format, ap);
     va_end(ap);
 }
 
 void tk_note_box(const char *format, ...) {
     va_list ap;
     va_start(ap, format);
-    cell_box("note", format, ap);
+    hl_record_box("note", format, ap);
     va_end(ap);
 }
 
 void tk_warning_box(const char *format, ...) {
     va_list ap;
     va_start(ap, format);
-    cell_box("warning", format, ap);
+    hl_record_box("warning", format, ap);
     va_end(ap);
 }
 
 void tk_fatal_box(const char *format, ...) {
     va_list ap;
     va_start(ap, format);
-    cell_box("fatal", format, ap);
+    hl_record_box("fatal", format, ap);
     va_end(ap);
 }
 
