@@ -1,0 +1,221 @@
+// The fund data module over real database files written into a temporary folder.
+#include "funds/mfdata.h"
+
+#include "ports/headless/headless.h"
+#include "sample_db.h"
+#include "support/messages.h"
+#include "support/strlist.h"
+#include "tests/common/testdir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class MfData : public ::testing::Test {
+  protected:
+    TempDir dir;
+    void TearDown() override { mf_close(); }
+};
+
+TEST_F(MfData, OpensASampleAndBuildsBothTables) {
+    MfbData data = open_sample(300, 20);
+    EXPECT_EQ(mf_fund_count(), 300);
+    EXPECT_EQ(mf_family_count(), 20);
+    EXPECT_EQ(mf_data_year(), 2025);
+    for (int f = 1; f < mf_family_count(); f++)
+        EXPECT_LT(strcmp(mf_family_name(f - 1), mf_family_name(f)), 0);
+    EXPECT_GE(mf_family_find("Other"), 0);
+    // Funds are grouped by family number, in table order.
+    for (int i = 1; i < mf_fund_count(); i++)
+        EXPECT_LE(mf_fund_family(i - 1), mf_fund_family(i));
+    // Every measure count matches the data.
+    for (int k = 0; k < MF_MEASURES; k++) {
+        int n = 0;
+        for (const MfbFund &f : data.funds)
+            n += !mf_is_na(f.measure[k]);
+        EXPECT_EQ(mf_measure_count(k), n) << k;
+    }
+    EXPECT_EQ(mf_family_name(-1), nullptr);
+    EXPECT_EQ(mf_family_name(20), nullptr);
+}
+
+TEST_F(MfData, CaseOrderedFamilyNamesAndLookup) {
+    MfbData data;
+    for (const char *n : {"alpha", "Beta", "Alpha", "beta", "Other"})
+        data.families.push_back(family(n));
+    for (int i = 0; i < 5; i++)
+        data.funds.push_back(fund(i, "F", 0, {1}));
+    open_data(data);
+    const char *want[] = {"Alpha", "Beta", "Other", "alpha", "beta"};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_STREQ(mf_family_name(i), want[i]);
+        EXPECT_EQ(mf_family_find(want[i]), i);
+    }
+    EXPECT_EQ(mf_family_find("ALPHA"), -1);
+    EXPECT_EQ(mf_family_find(""), -1);
+}
+
+TEST_F(MfData, PercentilesFromRanks) {
+    MfbData data;
+    data.families.push_back(family("Solo"));
+    // 150 funds with a 1-year return, 10 without.
+    for (int i = 0; i < 160; i++)
+        data.funds.push_back(fund(0, "F", 0, {i < 150 ? (float)i : MF_NA}));
+    open_data(data);
+    EXPECT_EQ(mf_measure_count(MF_RET1), 150);
+    int best = -1, worst = -1, missing = -1;
+    for (int i = 0; i < mf_fund_count(); i++) {
+        int r = mf_fund_rank(i, MF_RET1);
+        if (r == 0) best = i;
+        if (r == 149) worst = i;
+        if (r >= 150) missing = i;
+    }
+    ASSERT_GE(best, 0);
+    ASSERT_GE(worst, 0);
+    ASSERT_GE(missing, 0);
+    EXPECT_EQ(mf_percentile(best, MF_RET1), 1);
+    EXPECT_EQ(mf_percentile(worst, MF_RET1), 100);
+    EXPECT_EQ(mf_percentile(missing, MF_RET1), 0);
+    // Higher returns rank first.
+    EXPECT_EQ(mf_fund_summary(best).measure[MF_RET1], 149.0f);
+}
+
+TEST_F(MfData, RanksFollowEachMeasuresDirection) {
+    MfbData data;
+    data.families.push_back(family("Solo"));
+    data.funds.push_back(fund(0, "Cheap", 0, {1, 1, 1, 1, 1, 0.0f, 0.5f, 500}));
+    data.funds.push_back(fund(0, "Dear", 0, {2, 2, 2, 2, 2, 5.75f, 1.5f, 2500}));
+    data.funds.push_back(fund(0, "Unknown", 0, {}));
+    open_data(data);
+    for (int k = 0; k < 5; k++)
+        EXPECT_LT(mf_fund_rank(1, k), mf_fund_rank(0, k)) << k; // higher first
+    for (int k = 5; k < 8; k++)
+        EXPECT_LT(mf_fund_rank(0, k), mf_fund_rank(1, k)) << k; // lower first
+    for (int k = 0; k < 8; k++)
+        EXPECT_EQ(mf_fund_rank(2, k), 2) << k; // no value: after both
+}
+
+TEST_F(MfData, RecordsAreReadBackWhole) {
+    MfbData data;
+    MfFamilyRecord r = family("Société Générique", "YNYNYNYNYNYNY", MF_NA);
+    data.families.push_back(r);
+    MfbFund f = fund(0, "Zürich Growth", 9, {1.5f, 2, 3, 4, 5, 0, 1.1f, 1000, 45, -5});
+    strcpy(f.detail.phone, "555-0100");
+    f.detail.size = 123.4f;
+    f.detail.cash = 5;
+    f.detail.bonds = 10;
+    f.detail.stocks = 85;
+    f.detail.dividends = MF_DIV_QUARTERLY;
+    strcpy(f.detail.qualifier, "Class A");
+    data.funds.push_back(f);
+    open_data(data);
+    MfFamilyRecord back = mf_family_record(0);
+    EXPECT_STREQ(back.name, "Société Générique");
+    EXPECT_TRUE(mf_is_na(mf_family_assets(&back)));
+    EXPECT_EQ(memcmp(back.flags, "YNYNYNYNYNYNY", MF_FAMILY_FLAGS), 0);
+    char name[MF_FUND_NAME_SIZE + 1];
+    EXPECT_STREQ(mf_fund_name(0, name), "Zürich Growth");
+    FundSummary s = mf_fund_summary(0);
+    EXPECT_EQ(s.fund, 0);
+    EXPECT_EQ(s.objective, 9);
+    EXPECT_EQ(s.group, MF_GROUP_INTERNATIONAL);
+    EXPECT_EQ(s.measure[MF_BEAR], -5.0f);
+    MfFundDetail d = mf_fund_detail(0);
+    EXPECT_STREQ(d.phone, "555-0100");
+    EXPECT_EQ(d.size, 123.4f);
+    EXPECT_EQ(d.stocks, 85.0f);
+    EXPECT_TRUE(mf_is_na(d.maturity));
+    EXPECT_EQ(d.dividends, MF_DIV_QUARTERLY);
+    EXPECT_STREQ(d.qualifier, "Class A");
+}
+
+TEST_F(MfData, NotesAreWrittenAndReadBack) {
+    open_sample(40, 4);
+    StrList *lines = sl_create();
+    sl_append(lines, "first line", 0);
+    sl_append(lines, "second line", 0);
+    std::string long_line(100, 'x');
+    sl_append(lines, long_line.c_str(), 0);
+    mf_note_write(3, lines);
+    sl_free(lines);
+    StrList *other = sl_create();
+    sl_append(other, "another fund's note", 0);
+    mf_note_write(4, other);
+    sl_free(other);
+
+    // Read back after closing and opening again: the lines are on disk.
+    mf_close();
+    ASSERT_TRUE(mf_open());
+    StrList *back = mf_note_read(3);
+    ASSERT_EQ(sl_count(back), 3);
+    EXPECT_STREQ(sl_text(sl_at(back, 0)), "first line");
+    EXPECT_STREQ(sl_text(sl_at(back, 1)), "second line");
+    EXPECT_EQ(std::string(sl_text(sl_at(back, 2))), std::string(82, 'x'));
+    sl_free(back);
+
+    StrList *empty = sl_create();
+    mf_note_write(3, empty);
+    sl_free(empty);
+    back = mf_note_read(3);
+    EXPECT_EQ(sl_count(back), 0);
+    sl_free(back);
+    back = mf_note_read(4);
+    ASSERT_EQ(sl_count(back), 1);
+    EXPECT_STREQ(sl_text(sl_first(back)), "another fund's note");
+    sl_free(back);
+    back = mf_note_read(0);
+    EXPECT_EQ(sl_count(back), 0);
+    sl_free(back);
+}
+
+TEST_F(MfData, NoteLinesAreCutOnACharacterBoundary) {
+    open_sample(10, 2);
+    std::string line = std::string(81, 'a') + "é"; // the 2-byte letter would cross byte 82
+    StrList *lines = sl_create();
+    sl_append(lines, line.c_str(), 0);
+    mf_note_write(0, lines);
+    sl_free(lines);
+    StrList *back = mf_note_read(0);
+    EXPECT_EQ(std::string(sl_text(sl_first(back))), std::string(81, 'a'));
+    sl_free(back);
+}
+
+TEST_F(MfData, Walks) {
+    MfbData data;
+    data.families.push_back(family("B"));
+    data.families.push_back(family("A"));
+    data.funds.push_back(fund(0, "B1", 0));
+    data.funds.push_back(fund(1, "A1", 0));
+    data.funds.push_back(fund(0, "B2", 0));
+    open_data(data);
+    // Family A (number 0) has its fund first; B's funds keep their order.
+    char name[MF_FUND_NAME_SIZE + 1];
+    std::string seen;
+    for (int fam = mf_family_first(); fam >= 0; fam = mf_family_next())
+        for (int f = mf_fund_first(fam); f >= 0; f = mf_fund_next(fam))
+            seen += std::string(mf_fund_name(f, name)) + " ";
+    EXPECT_EQ(seen, "A1 B1 B2 ");
+    int all = 0;
+    for (int f = mf_fund_first(-1); f >= 0; f = mf_fund_next(-1))
+        all++;
+    EXPECT_EQ(all, 3);
+    EXPECT_EQ(mf_fund_next(-1), -1);
+}
+
+TEST_F(MfData, MissingOrForeignDatabase) {
+    hl_clear_boxes();
+    EXPECT_FALSE(mf_open());
+    ASSERT_FALSE(hl_boxes().empty());
+    EXPECT_NE(hl_boxes().back().find("Database unavailable."), std::string::npos);
+}
+
+TEST_F(MfData, OutOfRangeNumbersStop) {
+    open_sample(10, 2);
+    EXPECT_EXIT(mf_fund_summary(10), ::testing::ExitedWithCode(PVN_ASSERT_STATUS), "MFDATA");
+    EXPECT_EXIT(mf_fund_family(-1), ::testing::ExitedWithCode(PVN_ASSERT_STATUS), "MFDATA");
+    EXPECT_EXIT(mf_family_record(2), ::testing::ExitedWithCode(PVN_ASSERT_STATUS), "MFDATA");
+}
+
+} // namespace
