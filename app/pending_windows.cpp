@@ -2,10 +2,6 @@
 // come later (see app/pending_windows.h). Each opens nothing.
 #include "app/pending_windows.h"
 
-int app_db_open(void) {
-    return 1;
-}
-void app_db_close(void) {}
 void settings_restore(void) {}
 void settings_save(void) {}
 TkWindow *about_open(void) {

@@ -7,12 +7,6 @@
 
 #include "app/toolkit.h"
 
-// The fund database: open it and load the fund and family tables (1), or show
-// "Database unavailable." or the wrong-version message and return 0.
-int app_db_open(void);
-// Close the database and free the tables.
-void app_db_close(void);
-
 // Saved settings: start-up step and part of the shutdown.
 void settings_restore(void);
 void settings_save(void);

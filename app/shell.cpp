@@ -4,10 +4,19 @@
 
 #include "app/pending_windows.h"
 #include "app/window_list.h"
+#include "funds/mfdata.h"
 
 #include <cstring>
 
 namespace {
+
+// The fund database: mf_open shows its own message when it fails.
+int db_open(void) {
+    return mf_open() ? 1 : 0;
+}
+void db_close(void) {
+    mf_close();
+}
 
 ShellParts parts = shell_default_parts();
 TkWindow *single[SW_COUNT];
@@ -109,8 +118,8 @@ void run(int command) {
 
 ShellParts shell_default_parts(void) {
     ShellParts p;
-    p.db_open = app_db_open;
-    p.db_close = app_db_close;
+    p.db_open = db_open;
+    p.db_close = db_close;
     p.settings_restore = settings_restore;
     p.settings_save = settings_save;
     p.about_open = about_open;
