@@ -2,6 +2,7 @@
 #include "lists/helpfile.h"
 
 #include "app/toolkit.h"
+#include "support/findfile.h"
 #include "support/memory.h"
 #include "support/messages.h"
 
@@ -37,6 +38,18 @@ int help_file_open(HelpFile *help, const char *path, const char *name) {
         return 0;
     }
     return help_file_attach(help, file, name);
+}
+
+int help_file_open_program(HelpFile *help) {
+    char name[64];
+    snprintf(name, sizeof name, "%s.hlp", TK_PROGRAM_NAME);
+    FileSpec spec;
+    char path[FILESPEC_DIR_MAX + FILESPEC_NAME_MAX + 2];
+    if (!find_program_file(&spec, name) || !file_spec_path(&spec, path, sizeof path)) {
+        // Not found anywhere: the open below fails with the usual message.
+        snprintf(path, sizeof path, "%s", name);
+    }
+    return help_file_open(help, path, name);
 }
 
 int help_file_attach(HelpFile *help, FILE *file, const char *name) {

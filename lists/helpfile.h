@@ -65,6 +65,9 @@ typedef int (*HelpLineFn)(void *context, const char *line);
 // '%s.'", "Error reading file
 // '%s.'" or "Out of memory.", leaves help closed and returns 0.
 int help_file_open(HelpFile *help, const char *path, const char *name);
+// Opens the program's help file, "PVN.hlp" (the program name and ".hlp"),
+// found in the current directory, the start-up directory or along PATH.
+int help_file_open_program(HelpFile *help);
 // The same over a stream already open for binary reading; the stream belongs
 // to help from now on (closed on failure too).
 int help_file_attach(HelpFile *help, FILE *file, const char *name);

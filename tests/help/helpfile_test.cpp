@@ -2,12 +2,16 @@
 #include "lists/helpcompile.h"
 #include "lists/helpfile.h"
 #include "ports/headless/headless.h"
+#include "support/findfile.h"
 #include "support/memory.h"
 #include "tests/common/testdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -199,6 +203,26 @@ TEST_F(HelpFileTest, MissingFileAndNoMemory) {
     auto refuse = [](void *, const char *) { return 0; };
     EXPECT_EQ(help_file_read_topic(&help, 0, title, refuse, nullptr), HELP_NO_MEMORY);
     EXPECT_EQ(hl_boxes(), std::vector<std::string>{"error: Out of memory."});
+}
+
+TEST_F(HelpFileTest, ProgramHelpFileIsFoundAlongThePath) {
+    // Not in the current directory: looked for in the start-up directory, then PATH.
+    std::filesystem::create_directories(dir.file("cwd"));
+    std::filesystem::create_directories(dir.file("bin"));
+    write_file(dir.file("bin/PVN.hlp"), compiled("@Found\nyes\n"));
+    std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir.file("nowhere") + ":" + dir.file("bin")).c_str(), 1);
+    startup_dir_set(dir.file("cwd").c_str());
+    ASSERT_EQ(chdir(dir.file("cwd").c_str()), 0);
+    EXPECT_EQ(help_file_open_program(&help), 1);
+    EXPECT_EQ(help_file_find(&help, "Found"), 0);
+    help_file_close(&help);
+
+    setenv("PATH", dir.file("nowhere").c_str(), 1);
+    EXPECT_EQ(help_file_open_program(&help), 0);
+    EXPECT_EQ(hl_boxes(), std::vector<std::string>{"error: Cannot open file 'PVN.hlp.'"});
+    setenv("PATH", old_path.c_str(), 1);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
 }
 
 TEST_F(HelpFileTest, PositionsOutsideTheFile) {
