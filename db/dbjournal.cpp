@@ -58,6 +58,19 @@ int jfd = -1;
 int64_t joff = 0;
 JnlFile *jf = nullptr;
 int jf_count = 0;
+// Page-sized scratch buffer for original images. Owned by the engine state
+// (freed by jnl_free), so a fatal stop that never returns leaks nothing.
+uint8_t *scratch = nullptr;
+
+int16_t alloc_state(void) {
+    if (!jf) {
+        jf_count = db.hdr.file_count;
+        jf = (JnlFile *)mem_calloc((size_t)(jf_count > 0 ? jf_count : 1), sizeof(JnlFile));
+    }
+    if (!scratch) scratch = (uint8_t *)mem_alloc((size_t)db.hdr.page_size);
+    if (!jf || !scratch) return db_error(S_NOMEMORY);
+    return S_OKAY;
+}
 
 uint32_t fnv(uint32_t h, const void *data, size_t n) {
     const uint8_t *p = (const uint8_t *)data;
@@ -90,11 +103,8 @@ int16_t append(uint32_t kind, int file, int64_t value, const void *bytes, uint32
 
 int16_t begin(void) {
     if (active) return S_OKAY;
-    if (!jf) {
-        jf_count = db.hdr.file_count;
-        jf = (JnlFile *)mem_calloc((size_t)jf_count, sizeof(JnlFile));
-        if (!jf) return db_error(S_NOMEMORY);
-    }
+    int16_t st = alloc_state();
+    if (st != S_OKAY) return st;
     char path[DB_NAME_LEN + 8];
     jnl_path(path, sizeof path);
     jfd = dbf->open(path, DBF_CREATE);
@@ -157,14 +167,9 @@ int16_t jnl_before_write(int file, int32_t page, bool sync) {
         int64_t psize = db.hdr.page_size;
         int64_t at = (int64_t)page * psize;
         uint32_t len = (uint32_t)(f.size - at < psize ? f.size - at : psize);
-        uint8_t *image = (uint8_t *)mem_alloc(len);
-        if (!image) return db_error(S_NOMEMORY);
-        if (dbf_read_full(db.fds[file], image, len, at) != (long)len) {
-            mem_free(image);
+        if (dbf_read_full(db.fds[file], scratch, len, at) != (long)len)
             return db_error(S_BADREAD);
-        }
-        st = append(JNL_PAGE, file, page, image, len);
-        mem_free(image);
+        st = append(JNL_PAGE, file, page, scratch, len);
         if (st != S_OKAY) return st;
         f.bits[page / 8] |= (uint8_t)(1u << (page % 8));
     }
@@ -208,66 +213,52 @@ int16_t jnl_recover(void) {
     if (db.hdr.file_count == 0) return S_OKAY;
     char path[DB_NAME_LEN + 8];
     jnl_path(path, sizeof path);
-    int fd = dbf->open(path, DBF_READ);
-    if (fd < 0) return S_OKAY;
-    int16_t st = S_OKAY;
+    int16_t st = alloc_state();
+    if (st != S_OKAY) return st;
+    jfd = dbf->open(path, DBF_READ);
+    if (jfd < 0) return S_OKAY;
     int n = db.hdr.file_count;
-    int64_t *sizes = (int64_t *)mem_alloc((size_t)n * sizeof(int64_t));
-    uint8_t *image = (uint8_t *)mem_alloc((size_t)db.hdr.page_size);
-    if (!sizes || !image) {
-        st = db_error(S_NOMEMORY);
-        goto out;
+    uint8_t *image = scratch;
+    for (int i = 0; i < n; i++) jf[i].size = -1;
+    JnlHeader h;
+    bool valid = dbf_read_full(jfd, &h, sizeof h, 0) == (long)sizeof h &&
+                 memcmp(h.magic, jnl_magic, sizeof h.magic) == 0 && h.sum == header_sum(h) &&
+                 h.page_size == db.hdr.page_size && h.file_count == n;
+    int64_t off = sizeof h;
+    while (valid) {
+        JnlEntry e;
+        if (dbf_read_full(jfd, &e, sizeof e, off) != (long)sizeof e) break;
+        if (e.file < 0 || e.file >= n || e.length > (uint32_t)db.hdr.page_size) break;
+        if (e.length &&
+            dbf_read_full(jfd, image, e.length, off + (int64_t)sizeof e) != (long)e.length)
+            break;
+        if (e.sum != entry_sum(e, image)) break;
+        off += (int64_t)sizeof e + e.length;
+        if (e.kind == JNL_SIZE) {
+            if (e.value < 0) break;
+            if (jf[e.file].size < 0) jf[e.file].size = e.value;
+        } else if (e.kind == JNL_PAGE) {
+            if (e.value < 0 || e.value > INT32_MAX) break;
+            st = dio_open(e.file);
+            if (st != S_OKAY) return st;
+            if (dbf_write_full(db.fds[e.file], image, e.length, e.value * db.hdr.page_size) !=
+                (long)e.length)
+                return db_error(S_BADWRITE);
+        } else {
+            break;
+        }
     }
-    for (int i = 0; i < n; i++)
-        sizes[i] = -1;
-    {
-        JnlHeader h;
-        bool valid = dbf_read_full(fd, &h, sizeof h, 0) == (long)sizeof h &&
-                     memcmp(h.magic, jnl_magic, sizeof h.magic) == 0 && h.sum == header_sum(h) &&
-                     h.page_size == db.hdr.page_size && h.file_count == n;
-        int64_t off = sizeof h;
-        while (valid) {
-            JnlEntry e;
-            if (dbf_read_full(fd, &e, sizeof e, off) != (long)sizeof e) break;
-            if (e.file < 0 || e.file >= n || e.length > (uint32_t)db.hdr.page_size) break;
-            if (e.length &&
-                dbf_read_full(fd, image, e.length, off + (int64_t)sizeof e) != (long)e.length)
-                break;
-            if (e.sum != entry_sum(e, image)) break;
-            off += (int64_t)sizeof e + e.length;
-            if (e.kind == JNL_SIZE) {
-                if (e.value < 0) break;
-                if (sizes[e.file] < 0) sizes[e.file] = e.value;
-            } else if (e.kind == JNL_PAGE) {
-                if (e.value < 0 || e.value > INT32_MAX) break;
-                st = dio_open(e.file);
-                if (st != S_OKAY) goto out;
-                if (dbf_write_full(db.fds[e.file], image, e.length, e.value * db.hdr.page_size) !=
-                    (long)e.length) {
-                    st = db_error(S_BADWRITE);
-                    goto out;
-                }
-            } else {
-                break;
-            }
-        }
-        for (int i = 0; i < n; i++) {
-            if (sizes[i] < 0) continue;
-            st = dio_open(i);
-            if (st != S_OKAY) goto out;
-            if (dbf->truncate(db.fds[i], sizes[i]) != 0 || dbf->fsync(db.fds[i]) != 0) {
-                st = db_error(S_BADWRITE);
-                goto out;
-            }
-        }
+    for (int i = 0; i < n; i++) {
+        if (jf[i].size < 0) continue;
+        st = dio_open(i);
+        if (st != S_OKAY) return st;
+        if (dbf->truncate(db.fds[i], jf[i].size) != 0 || dbf->fsync(db.fds[i]) != 0)
+            return db_error(S_BADWRITE);
+        jf[i].size = 0;
     }
     dio_close_all();
-    dbf->close(fd);
-    fd = -1;
-    if (dbf->unlink(path) != 0 || dbf->syncdir(path) != 0) st = db_error(S_BADWRITE);
-out:
-    if (fd >= 0) dbf->close(fd);
-    mem_free(sizes);
-    mem_free(image);
-    return st;
+    dbf->close(jfd);
+    jfd = -1;
+    if (dbf->unlink(path) != 0 || dbf->syncdir(path) != 0) return db_error(S_BADWRITE);
+    return S_OKAY;
 }
