@@ -184,6 +184,8 @@ void jnl_free(void) {
     mem_free(jf);
     jf = nullptr;
     jf_count = 0;
+    mem_free(scratch);
+    scratch = nullptr;
     active = pending = false;
     joff = 0;
 }
