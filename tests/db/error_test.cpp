@@ -141,6 +141,16 @@ TEST(DbFatal, ShortReadOfPageAndDictionary) {
     int16_t t;
     EXPECT_EQ(DB_TRAPPED(d_crtype(&t)), MSG_READ_FILE);
     dbf_set_ops(nullptr);
+    // A page past the end of the file with no slot just taken is a read error.
+    write_schema_t();
+    int fd = open("t.d01", O_RDWR);
+    int32_t next = 50;
+    ASSERT_EQ(pwrite(fd, &next, 4, 4), 4);
+    close(fd);
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    DB_ADDR far = db_addr(0, 40);
+    EXPECT_EQ(DB_TRAPPED(d_crset(&far)), MSG_READ_FILE);
+    EXPECT_EQ(db_test_text, "Fatal error: Error reading file 't.d01.'");
     std::string dict = read_file("t.dbd");
     write_file("t.dbd", dict.substr(0, dict.size() - 3));
     EXPECT_EQ(DB_TRAPPED(d_open("t", "x")), MSG_READ_FILE);

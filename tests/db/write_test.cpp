@@ -125,6 +125,20 @@ TEST(DbSlots, FullFileIsFatal) {
     EXPECT_EQ(db_test_text, "Fatal error: Database error -909.");
 }
 
+TEST(DbSlots, OnlyDataFilesTakeNewRecords) {
+    TempDir dir;
+    DbbSchema *s = dbb_new(512);
+    int f = dbb_file_typed(s, "k.d01", 'k', 0, 0);
+    int t = dbb_record(s, f, false);
+    dbb_field(s, t, 'l', 4, 0);
+    ASSERT_EQ(dbb_write(s, ".", "k"), 0);
+    dbb_free(s);
+    ASSERT_EQ(d_open("k", "x"), S_OKAY);
+    int32_t v = 1;
+    EXPECT_EQ(DB_TRAPPED(d_fillnew(t, &v)), MSG_DB_ERROR);
+    EXPECT_EQ(db_test_text, "Fatal error: Database error -3.");
+}
+
 TEST(DbCache, FifthPageReusesTheOnlyUnheldEntry) {
     TempDir dir;
     d_setpages(5);
