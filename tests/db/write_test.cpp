@@ -450,6 +450,60 @@ TEST(DbDelete, RefusalsAndRecursiveDelete) {
     d_close();
 }
 
+TEST(DbDelete, RecursionThroughASetOfItsOwnType) {
+    TempDir dir;
+    DbbSchema *s = dbb_new(512);
+    int f = dbb_file(s, "n.d01", 0, 0);
+    int sys = dbb_record(s, f, true);
+    int node = dbb_record(s, f, false);
+    int val = dbb_field(s, node, 'l', 4, 0);
+    int roots = dbb_set(s, 'l', sys);
+    dbb_member(s, roots, node);
+    int kids = dbb_set(s, 'l', node); // a node's children are nodes
+    dbb_member(s, kids, node);
+    ASSERT_EQ(dbb_write(s, ".", "n"), 0);
+    dbb_free(s);
+    ASSERT_EQ(d_open("n", "x"), S_OKAY);
+    // root -> 3 children -> 2 grandchildren each
+    int32_t v = 0;
+    d_fillnew(node, &v);
+    d_connect(roots);
+    DB_ADDR root;
+    d_crget(&root);
+    for (int c = 0; c < 3; c++) {
+        d_crset(&root);
+        d_setor(kids);
+        v++;
+        d_fillnew(node, &v);
+        d_connect(kids);
+        d_setor(kids);
+        for (int g = 0; g < 2; g++) {
+            v++;
+            d_fillnew(node, &v);
+            d_connect(kids);
+        }
+    }
+    d_crset(&root);
+    d_setor(kids);
+    ASSERT_EQ(d_delset(kids), S_OKAY);
+    int32_t n = -1;
+    d_crset(&root);
+    d_members(kids, &n);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(db_check(), "");
+    // Nine nodes freed: the delete chain holds them all.
+    int freed = 0;
+    for (int32_t d = db.pz[0].dchain; d != 0; freed++) {
+        uint8_t *slot;
+        dio_read(db_addr(0, d), &slot, false);
+        memcpy(&d, slot + SLOT_ADDR, 4);
+    }
+    EXPECT_EQ(freed, 9);
+    int32_t back;
+    d_crread(val, &back);
+    EXPECT_EQ(back, 0);
+}
+
 TEST(DbCrwrite, TextFieldsAndSortFields) {
     TempDir dir;
     DbbSchema *s = dbb_new(512);
