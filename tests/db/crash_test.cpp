@@ -116,6 +116,15 @@ int cut_unlink(const char *path) {
     return dbf_default_ops()->unlink(path);
 }
 
+// Rewrites the members and closes; false when a cut write jumped out first.
+// Kept apart from the test's loop so no local of the loop lives across the jump.
+static __attribute__((noinline)) bool rewrite_until_cut(int32_t gen) {
+    if (setjmp(cut.jump) != 0) return false;
+    rewrite_members(gen);
+    d_close();
+    return true;
+}
+
 TEST(DbCrash, PowerCutAtEveryWriteKeepsOldOrNew) {
     TempDir dir;
     make_database();
@@ -133,11 +142,7 @@ TEST(DbCrash, PowerCutAtEveryWriteKeepsOldOrNew) {
             cut.calls_left = k;
             cut.torn = torn;
             dbf_set_ops(&ops);
-            if (setjmp(cut.jump) == 0) {
-                rewrite_members(gen);
-                finished = true;
-                d_close();
-            }
+            if (rewrite_until_cut(gen)) finished = true;
             dbf_set_ops(nullptr);
             d_reset(); // the process is gone: nothing more is written
             std::string why;
