@@ -243,6 +243,21 @@ int cell_startup_dir(char *buf, int size);
 const char *cell_getenv(const char *name);
 int cell_setenv(const char *name, const char *value);
 
+// ---- The menu bar (row 0 of a screen with client_top > 0) -----------------------
+// Closed until F10 or an Alt+letter opens it; cell_key feeds it while open:
+// left and right move between menus, up and down between items, Enter or an
+// item's letter chooses (a disabled item is not chosen), Escape closes.
+// F10 opens it at the current menu command (cell_menu_set_current).
+int cell_menubar_open(int at_command); // 0 when the menu has no entries
+void cell_menubar_close(void);
+int cell_menubar_is_open(void);
+// The open menu's number (0 = first top menu) and the selected entry within
+// it (counting separators); -1, -1 when closed.
+void cell_menubar_state(int *top, int *item);
+int cell_menubar_alt(int letter);
+// A key while open; returns the command chosen (the bar is then closed), or 0.
+int cell_menubar_key(int key, int alt);
+
 // ---- Input, as the user gives it ------------------------------------------------
 // A key with its modifiers: accelerators first (a disabled menu command is
 // dropped), then the active child window. Returns 1 when something took it.
@@ -267,6 +282,16 @@ std::vector<std::string> cell_render_window(TkWindow *w, std::vector<std::string
 // The whole screen: menu bar, the windows bottom to top with their frames and
 // titles.
 std::vector<std::string> cell_render_screen(void);
+// The composed screen for a terminal: every cell with its colours and
+// attributes (cell_glyph gives the character to show), and where the active
+// window's caret is.
+struct CellImage {
+    int cols, rows;
+    std::vector<CellChar> cells;
+    int caret_col, caret_row, caret_visible;
+};
+void cell_compose_screen(CellImage *img);
+char32_t cell_glyph(const CellChar &c);
 std::vector<std::string> cell_render_canvas(const TkCanvas *c, std::vector<std::string> *attrs);
 // The screen cell of a window's caret (visible 0 when hidden).
 void cell_caret_cell(TkWindow *w, int *col, int *row, int *visible);

@@ -150,6 +150,71 @@ Grid window_grid(TkWindow *w) {
     return g;
 }
 
+// The menu bar on row 0 and, when it is open, the pulled-down menu.
+void draw_menu_bar(Grid &s) {
+    const std::vector<MenuEntry> &menu = cell_menu_entries();
+    int open_top = -1, open_item = -1;
+    cell_menubar_state(&open_top, &open_item);
+    int col = 1, top_no = -1;
+    for (size_t i = 0; i < menu.size(); i++) {
+        if (menu[i].kind != MENU_TOP) continue;
+        top_no++;
+        char buf[MENU_TEXT_MAX];
+        caption_plain(menu[i].text, '&', buf, sizeof buf);
+        std::u32string t = widen(buf);
+        int selected = top_no == open_top;
+        for (size_t k = 0; k < t.size(); k++) {
+            s.put(col + (int)k, 0, t[k]);
+            CellChar *c = s.at(col + (int)k, 0);
+            if (selected && c) c->bg = TK_BLACK;
+        }
+        if (selected) {
+            // The items of this menu, in a box under its title.
+            std::vector<size_t> items;
+            size_t width = 0;
+            for (size_t j = i + 1; j < menu.size() && menu[j].kind != MENU_TOP; j++) {
+                items.push_back(j);
+                char b2[MENU_TEXT_MAX];
+                caption_plain(menu[j].text, '&', b2, sizeof b2);
+                width = std::max(width, widen(b2).size());
+            }
+            int x0 = col - 1, w = (int)width + 2;
+            s.put(x0, 1, U'┌');
+            s.put(x0 + w + 1, 1, U'┐');
+            for (int k = 1; k <= w; k++)
+                s.put(x0 + k, 1, U'─');
+            int r = 2, index = 0;
+            for (size_t j : items) {
+                s.put(x0, r, U'│');
+                s.put(x0 + w + 1, r, U'│');
+                if (menu[j].kind == MENU_SEPARATOR) {
+                    for (int k = 1; k <= w; k++)
+                        s.put(x0 + k, r, U'─');
+                } else {
+                    char b2[MENU_TEXT_MAX];
+                    caption_plain(menu[j].text, '&', b2, sizeof b2);
+                    std::u32string it = U" " + widen(b2);
+                    it.resize(w, U' ');
+                    unsigned char attr =
+                        cell_menu_enabled(menu[j].command) ? 0 : CELL_ATTR_DISABLED;
+                    for (int k = 0; k < w; k++) {
+                        s.put(x0 + 1 + k, r, it[k], attr);
+                        CellChar *c = s.at(x0 + 1 + k, r);
+                        if (index == open_item && c) c->bg = TK_BLACK;
+                    }
+                }
+                index++;
+                r++;
+            }
+            s.put(x0, r, U'└');
+            s.put(x0 + w + 1, r, U'┘');
+            for (int k = 1; k <= w; k++)
+                s.put(x0 + k, r, U'─');
+        }
+        col += (int)t.size() + 2;
+    }
+}
+
 } // namespace
 
 std::vector<std::string> cell_render_canvas(const TkCanvas *c, std::vector<std::string> *attrs) {
@@ -162,43 +227,36 @@ std::vector<std::string> cell_render_window(TkWindow *w, std::vector<std::string
     return window_grid(w).lines(attrs);
 }
 
-std::vector<std::string> cell_render_screen(void) {
+void cell_compose_screen(CellImage *img) {
     int cols = cell_screen_cols(), rows = cell_screen_rows(), top = cell_screen_client_top();
     Grid s{cols, rows,
            std::vector<CellChar>((size_t)cols * rows,
                                  CellChar{0, TK_WINDOW_TEXT, TK_WINDOW_BACK, 0, 0})};
-    if (top > 0) {
-        int col = 1;
-        for (const MenuEntry &m : cell_menu_entries()) {
-            if (m.kind != MENU_TOP) continue;
-            char buf[MENU_TEXT_MAX];
-            caption_plain(m.text, '&', buf, sizeof buf);
-            std::u32string t = widen(buf);
-            s.text(col, 0, t);
-            col += (int)t.size() + 2;
-        }
-    }
     TkWindow *active = cell_active_window();
     for (TkWindow *w : cell_windows_bottom_up()) {
         Grid g = window_grid(w);
         int x0 = cell_of_pixel(w->x, CELL_W), y0 = top + cell_of_pixel(w->y, CELL_H);
         int dbl = w == active;
         char32_t h = dbl ? U'═' : U'─', v = dbl ? U'║' : U'│';
+        // Frames never cover the menu bar.
+        auto frame = [&](int c, int r, char32_t ch) {
+            if (r >= top) s.put(c, r, ch);
+        };
         for (int c = x0; c <= x0 + g.cols; c++) {
-            s.put(c, y0 - 1, h);
-            s.put(c, y0 + g.rows, h);
+            frame(c, y0 - 1, h);
+            frame(c, y0 + g.rows, h);
         }
         for (int r = y0; r < y0 + g.rows; r++) {
-            s.put(x0 - 1, r, v);
-            s.put(x0 + g.cols, r, v);
+            frame(x0 - 1, r, v);
+            frame(x0 + g.cols, r, v);
         }
-        s.put(x0 - 1, y0 - 1, dbl ? U'╔' : U'┌');
-        s.put(x0 + g.cols, y0 - 1, dbl ? U'╗' : U'┐');
-        s.put(x0 - 1, y0 + g.rows, dbl ? U'╚' : U'└');
-        s.put(x0 + g.cols, y0 + g.rows, dbl ? U'╝' : U'┘');
+        frame(x0 - 1, y0 - 1, dbl ? U'╔' : U'┌');
+        frame(x0 + g.cols, y0 - 1, dbl ? U'╗' : U'┐');
+        frame(x0 - 1, y0 + g.rows, dbl ? U'╚' : U'└');
+        frame(x0 + g.cols, y0 + g.rows, dbl ? U'╝' : U'┘');
         std::u32string title = widen(w->title);
         if ((int)title.size() > g.cols - 2) title.resize(std::max(g.cols - 2, 0));
-        if (!title.empty())
+        if (!title.empty() && y0 - 1 >= top)
             s.text(x0 + (g.cols - (int)title.size() - 2) / 2, y0 - 1, U" " + title + U" ");
         for (int r = 0; r < g.rows; r++)
             for (int c = 0; c < g.cols; c++) {
@@ -206,5 +264,31 @@ std::vector<std::string> cell_render_screen(void) {
                 if (d && y0 + r >= top) *d = g.cells[(size_t)r * g.cols + c];
             }
     }
-    return s.lines(nullptr);
+    if (top > 0) draw_menu_bar(s);
+    img->cols = cols, img->rows = rows;
+    img->cells.swap(s.cells);
+    img->caret_visible = 0;
+    img->caret_col = img->caret_row = 0;
+    if (active && !cell_menubar_is_open()) {
+        int col, row, visible;
+        cell_caret_cell(active, &col, &row, &visible);
+        int sc = cell_of_pixel(active->x, CELL_W) + col,
+            sr = top + cell_of_pixel(active->y, CELL_H) + row;
+        if (visible && col >= 0 && row >= 0 && col < active->canvas.cols &&
+            row < active->canvas.rows && sc < cols && sr < rows) {
+            img->caret_visible = 1;
+            img->caret_col = sc, img->caret_row = sr;
+        }
+    }
+}
+
+std::vector<std::string> cell_render_screen(void) {
+    CellImage img;
+    cell_compose_screen(&img);
+    Grid g{img.cols, img.rows, img.cells};
+    return g.lines(nullptr);
+}
+
+char32_t cell_glyph(const CellChar &c) {
+    return glyph(c);
 }

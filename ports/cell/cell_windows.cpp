@@ -2,6 +2,8 @@
 // accelerators, controls and carets of the character-cell ports.
 #include "ports/cell/cell.h"
 
+#include "support/findfile.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +71,6 @@ void release_all(Screen &s) {
 }
 
 Screen S;
-std::string startup_dir;
 
 // Frees closed windows once no handler runs any more.
 void collect(void) {
@@ -144,10 +145,7 @@ int cell_screen_init(int cols, int rows, int client_top, int client_rows, const 
     cell_screen_reset();
     S.cols = cols, S.rows = rows, S.client_top = client_top, S.client_rows = client_rows;
     if (hooks) S.hooks = *hooks;
-    if (startup_dir.empty()) {
-        char buf[4096];
-        if (getcwd(buf, sizeof buf)) startup_dir = buf;
-    }
+    startup_dir_record(); // kept from the first call on
     S.main = make<TkWindow>();
     if (!S.main) return 0;
     S.main->is_main = 1;
@@ -168,6 +166,7 @@ int cell_screen_init(int cols, int rows, int client_top, int client_rows, const 
 }
 
 void cell_screen_reset(void) {
+    cell_menubar_close();
     S.queue.clear();
     std::vector<TkWindow *> all = S.z;
     S.z.clear();
@@ -425,10 +424,27 @@ int cell_menu_choose(int command) {
 
 int cell_key(int key, int shift, int control, int alt) {
     Guard g;
+    if (cell_menubar_is_open()) {
+        int chosen = cell_menubar_key(key, alt);
+        if (chosen) run_command(chosen);
+        changed();
+        return 1;
+    }
     int command = accel_lookup(S.accel.data(), (int)S.accel.size(), key, shift, control, alt);
     if (command) {
         // Like a menu choice, an accelerator of a disabled item does nothing.
         if (menu_index(command) < 0 || cell_menu_enabled(command)) run_command(command);
+        return 1;
+    }
+    // With a menu bar: F10 opens it at the current menu command, Alt+letter
+    // at the menu of that letter.
+    if (S.client_top > 0 && key == TK_KEY_F(10) && !shift && !control && !alt) {
+        cell_menubar_open(S.current_menu);
+        changed();
+        return 1;
+    }
+    if (S.client_top > 0 && alt && key < 128 && cell_menubar_alt(key)) {
+        changed();
         return 1;
     }
     TkWindow *w = cell_active_window();
@@ -609,8 +625,8 @@ int cell_current_dir(char *buf, int size) {
 }
 
 int cell_startup_dir(char *buf, int size) {
-    if (startup_dir.empty()) return cell_current_dir(buf, size);
-    return copy_out(startup_dir, buf, size);
+    const char *dir = startup_dir();
+    return dir ? copy_out(dir, buf, size) : 0;
 }
 
 const char *cell_getenv(const char *name) {
