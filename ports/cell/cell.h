@@ -91,6 +91,7 @@ struct TkDialog {
     std::vector<DialogItem> items;
     std::vector<int> checks, enabled;
     int ended, result;
+    int focus; // item with the keyboard focus, -1 none
     TkDialogProc proc;
     void *data;
 };
@@ -209,7 +210,14 @@ void cell_dialog_set_text(TkDialog *d, int id, const char *text);
 // Presses item id as the user would (ignored when disabled or unknown).
 void cell_dialog_press(TkDialog *d, int id);
 // The dialog as text lines: "Title", then "(*) text", "[X] text", "< OK >" ...
-std::vector<std::string> cell_dialog_lines(const TkDialog *d);
+// With show_focus the focused item is marked with '>' ("> (*) text", "<[OK]>").
+std::vector<std::string> cell_dialog_lines(const TkDialog *d, bool show_focus = false);
+// A key for a running dialog, as a terminal user types it: Tab, Down and Right
+// move the focus to the next item that can be pressed, Shift+Tab, Up and Left
+// back; Space presses the focused item; Enter presses the focused button, or
+// the first button when the focus is elsewhere; Escape is the close box.
+// Returns 1 when the key was used.
+int cell_dialog_key(TkDialog *d, int key);
 int cell_file_open_dialog(const char *title, const char *type, char *name, int size);
 int cell_file_save_dialog(const char *prompt, const char *type, const char *suggested, char *name,
                           int size);

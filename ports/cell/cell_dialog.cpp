@@ -40,8 +40,15 @@ int cell_dialog_run(int resource, TkDialogProc proc, void *data) {
     d.checks.assign(n, 0);
     d.enabled.assign(n, 1);
     d.ended = 0, d.result = 0;
+    d.focus = -1;
     d.proc = proc, d.data = data;
     proc(&d, TK_DLG_INIT, 0, data);
+    // The focus starts on the marked radio button, else on the first item
+    // that can be pressed.
+    for (int i = 0; i < n && d.focus < 0; i++)
+        if (d.items[i].kind == DLG_RADIO && d.checks[i] && d.enabled[i]) d.focus = i;
+    for (int i = 0; i < n && d.focus < 0; i++)
+        if (d.items[i].kind != DLG_TEXT && d.enabled[i]) d.focus = i;
     const CellHooks *h = cell_hooks();
     if (!d.ended && h->dialog) h->dialog(&d);
     // A dialog left open by its port is cancelled like its close box.
@@ -89,31 +96,78 @@ void cell_dialog_press(TkDialog *d, int id) {
     d->proc(d, TK_DLG_COMMAND, id, d->data);
 }
 
-std::vector<std::string> cell_dialog_lines(const TkDialog *d) {
+std::vector<std::string> cell_dialog_lines(const TkDialog *d, bool show_focus) {
     std::vector<std::string> out;
     out.push_back(d->title);
     std::string buttons;
     for (size_t i = 0; i < d->items.size(); i++) {
         const DialogItem &it = d->items[i];
         std::string off = d->enabled[i] ? "" : " (disabled)";
+        bool focused = show_focus && d->focus == (int)i;
+        std::string mark = !show_focus ? "" : focused ? "> " : "  ";
         switch (it.kind) {
         case DLG_TEXT:
-            out.push_back(it.text);
+            out.push_back(mark + it.text);
             break;
         case DLG_RADIO:
-            out.push_back(std::string(d->checks[i] ? "(*) " : "( ) ") + it.text + off);
+            out.push_back(mark + (d->checks[i] ? "(*) " : "( ) ") + it.text + off);
             break;
         case DLG_CHECK:
-            out.push_back(std::string(d->checks[i] ? "[X] " : "[ ] ") + it.text + off);
+            out.push_back(mark + (d->checks[i] ? "[X] " : "[ ] ") + it.text + off);
             break;
         case DLG_BUTTON:
             if (!buttons.empty()) buttons += " ";
-            buttons += "< " + std::string(it.text) + " >" + off;
+            buttons += std::string(focused ? "<[" : "< ") + it.text + (focused ? "]>" : " >") + off;
             break;
         }
     }
     if (!buttons.empty()) out.push_back(buttons);
     return out;
+}
+
+static int pressable(const TkDialog *d, int i) {
+    return d->items[i].kind != DLG_TEXT && d->enabled[i];
+}
+
+int cell_dialog_key(TkDialog *d, int key) {
+    int n = (int)d->items.size();
+    switch (key) {
+    case TK_KEY_TAB:
+    case TK_KEY_DOWN:
+    case TK_KEY_RIGHT:
+    case TK_KEY_BACK_TAB:
+    case TK_KEY_UP:
+    case TK_KEY_LEFT: {
+        int step = key == TK_KEY_TAB || key == TK_KEY_DOWN || key == TK_KEY_RIGHT ? 1 : -1;
+        for (int k = 1; k <= n; k++) {
+            int i = ((d->focus + step * k) % n + n) % n;
+            if (pressable(d, i)) {
+                d->focus = i;
+                break;
+            }
+        }
+        return 1;
+    }
+    case TK_KEY_SPACE:
+        if (d->focus >= 0 && d->focus < n) cell_dialog_press(d, d->items[d->focus].id);
+        return 1;
+    case TK_KEY_ENTER:
+        if (d->focus >= 0 && d->focus < n && d->items[d->focus].kind == DLG_BUTTON) {
+            cell_dialog_press(d, d->items[d->focus].id);
+            return 1;
+        }
+        for (int i = 0; i < n; i++)
+            if (d->items[i].kind == DLG_BUTTON) {
+                cell_dialog_press(d, d->items[i].id);
+                break;
+            }
+        return 1;
+    case TK_KEY_ESCAPE:
+        cell_dialog_press(d, 2);
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 int cell_file_open_dialog(const char *title, const char *type, char *name, int size) {

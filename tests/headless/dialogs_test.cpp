@@ -184,3 +184,50 @@ TEST_F(Dialogs, ClipboardTextAndPicture) {
 }
 
 } // namespace
+
+namespace {
+
+// A terminal user drives the sort dialog with keys.
+struct Keys {
+    std::vector<int> keys;
+    std::vector<std::string> seen;
+};
+Keys *typing = nullptr;
+
+void sort_with_keys(TkDialog *d, int event, int id, void *data) {
+    if (event == TK_DLG_INIT) {
+        tk_dialog_set_check(d, 6, 1);
+        tk_dialog_enable(d, 7, 0);
+        return;
+    }
+    if (id >= 5 && id <= 10) tk_dialog_set_check(d, id, 1);
+    if (id == 1)
+        for (int b = 5; b <= 10; b++)
+            if (tk_dialog_check(d, b)) tk_dialog_end(d, b);
+    if (id == 2) tk_dialog_end(d, 0);
+}
+
+TEST(DialogKeys, FocusMovesOverPressableItemsAndEnterTakesTheDefaultButton) {
+    ASSERT_TRUE(hl_reset());
+    // Run the dialog with a hook that types keys instead of pressing ids.
+    CellHooks h = *cell_hooks();
+    h.dialog = [](TkDialog *d) {
+        for (int k : typing->keys) {
+            typing->seen.push_back(cell_dialog_lines(d, true)[d->focus + 1]);
+            cell_dialog_key(d, k);
+            if (d->ended) break;
+        }
+    };
+    ASSERT_TRUE(cell_screen_init(80, 25, 1, 24, &h));
+    Keys k{{TK_KEY_DOWN, TK_KEY_DOWN, TK_KEY_SPACE, TK_KEY_BACK_TAB, TK_KEY_ENTER}, {}};
+    typing = &k;
+    EXPECT_EQ(tk_dialog_run(401, sort_with_keys, nullptr), 9);
+    // Starts on the marked button, skips the disabled one.
+    EXPECT_EQ(k.seen, (std::vector<std::string>{"> (*) Assets", "> ( ) Expenses (%)",
+                                                "> ( ) Min. Investment", "> (*) Min. Investment",
+                                                "> ( ) Expenses (%)"}));
+    typing = nullptr;
+    ASSERT_TRUE(hl_reset());
+}
+
+} // namespace
