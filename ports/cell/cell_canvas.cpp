@@ -13,20 +13,21 @@
 #include <cstring>
 
 int cell_of_pixel(int v, int cell_size) {
-    return v >= 0 ? v / cell_size : -((-v + cell_size - 1) / cell_size);
+    long long x = v;
+    return (int)(x >= 0 ? x / cell_size : -((-x + cell_size - 1) / cell_size));
 }
 
-// Smallest n with n * size >= v.
-static int ceil_div(int v, int size) {
-    return -cell_of_pixel(-v, size);
+// Smallest n with n * size >= v (computed wide: v may be near the int limits).
+static int ceil_div(long long v, int size) {
+    return (int)(v >= 0 ? (v + size - 1) / size : -((-v) / size));
 }
 
 void cell_cover(const TkRect *r, int *c0, int *c1, int *r0, int *r1) {
     // Cell c has its centre at c * W + W / 2; it is inside when left <= centre < right.
-    *c0 = ceil_div(r->left - CELL_W / 2, CELL_W);
-    *c1 = ceil_div(r->right - CELL_W / 2, CELL_W) - 1;
-    *r0 = ceil_div(r->top - CELL_H / 2, CELL_H);
-    *r1 = ceil_div(r->bottom - CELL_H / 2, CELL_H) - 1;
+    *c0 = ceil_div((long long)r->left - CELL_W / 2, CELL_W);
+    *c1 = ceil_div((long long)r->right - CELL_W / 2, CELL_W) - 1;
+    *r0 = ceil_div((long long)r->top - CELL_H / 2, CELL_H);
+    *r1 = ceil_div((long long)r->bottom - CELL_H / 2, CELL_H) - 1;
 }
 
 static CellState default_state(void) {
@@ -142,9 +143,10 @@ static char32_t next_code_point(const unsigned char *&p, const unsigned char *en
     return v;
 }
 
+// The bytes to draw: length, but never past the terminator.
 static int text_length(const char *text, int length) {
     if (!text) return 0;
-    return length < 0 ? (int)strlen(text) : length;
+    return length < 0 ? (int)strlen(text) : (int)strnlen(text, (size_t)length);
 }
 
 int cell_text_width(TkCanvas *c, const char *text, int length) {
@@ -240,13 +242,14 @@ static void put_glyph(TkCanvas *c, int col, int row, char32_t ch, TkColour fg) {
 void cell_frame_rect(TkCanvas *c, const TkRect *r) {
     const TkPen &p = c->st.pen;
     if (p.pattern == TK_PATTERN_HOLLOW || r->right <= r->left || r->bottom <= r->top) return;
-    if (r->right - r->left < CELL_W || r->bottom - r->top < CELL_H) {
+    long long w = (long long)r->right - r->left, h = (long long)r->bottom - r->top;
+    if (w < CELL_W || h < CELL_H) {
         int c0, c1, r0, r1;
         cell_cover(r, &c0, &c1, &r0, &r1);
-        if (r0 > r1) r0 = r1 = cell_of_pixel((r->top + r->bottom) / 2, CELL_H);
-        if (c0 > c1) c0 = c1 = cell_of_pixel((r->left + r->right) / 2, CELL_W);
-        for (int row = r0; row <= r1; row++)
-            for (int col = c0; col <= c1; col++) {
+        if (r0 > r1) r0 = r1 = cell_of_pixel((int)(((long long)r->top + r->bottom) / 2), CELL_H);
+        if (c0 > c1) c0 = c1 = cell_of_pixel((int)(((long long)r->left + r->right) / 2), CELL_W);
+        for (int row = std::max(r0, 0); row <= std::min(r1, c->rows - 1); row++)
+            for (int col = std::max(c0, 0); col <= std::min(c1, c->cols - 1); col++) {
                 CellChar *cc = cell_clipped(c, col, row);
                 if (cc) cc->attr |= CELL_ATTR_STRIP;
             }
@@ -254,11 +257,12 @@ void cell_frame_rect(TkCanvas *c, const TkRect *r) {
     }
     int c0 = cell_of_pixel(r->left, CELL_W), c1 = cell_of_pixel(r->right - 1, CELL_W);
     int r0 = cell_of_pixel(r->top, CELL_H), r1 = cell_of_pixel(r->bottom - 1, CELL_H);
-    for (int col = c0 + 1; col < c1; col++) {
+    // Only the part of the edges that lies on the canvas is walked.
+    for (int col = std::max(c0 + 1, 0); col < std::min(c1, c->cols); col++) {
         put_glyph(c, col, r0, U'─', p.colour);
         put_glyph(c, col, r1, U'─', p.colour);
     }
-    for (int row = r0 + 1; row < r1; row++) {
+    for (int row = std::max(r0 + 1, 0); row < std::min(r1, c->rows); row++) {
         put_glyph(c, c0, row, U'│', p.colour);
         put_glyph(c, c1, row, U'│', p.colour);
     }
@@ -325,14 +329,15 @@ static int style_on(int style, int n) {
 static void dot_line(TkCanvas *c, int x0, int y0, int x1, int y1, const TkPen &p) {
     int ax = cell_of_pixel(x0, 4), ay = cell_of_pixel(y0, 4);
     int bx = cell_of_pixel(x1, 4), by = cell_of_pixel(y1, 4);
-    int ddx = std::abs(bx - ax), ddy = -std::abs(by - ay);
-    int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1, err = ddx + ddy;
+    long long ddx = std::llabs((long long)bx - ax), ddy = -std::llabs((long long)by - ay);
+    int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+    long long err = ddx + ddy;
     // Lines far outside the canvas are cut short rather than walked dot by dot.
     int limit = 4 * (c->cols * 2 + c->rows * 4) + 16, n = 0;
     for (;;) {
         if (style_on(p.style, n)) set_dot(c, ax, ay, p.colour);
         if ((ax == bx && ay == by) || ++n > limit) break;
-        int e2 = 2 * err;
+        long long e2 = 2 * err;
         if (e2 >= ddy) err += ddy, ax += sx;
         if (e2 <= ddx) err += ddx, ay += sy;
     }
@@ -360,12 +365,13 @@ static void dot_fill_polygon(TkCanvas *c, const TkPoint *pts, int n, TkColour co
         for (int i = 0, j = n - 1; i < n; j = i++) {
             const TkPoint &a = pts[i], &b = pts[j];
             if ((a.y <= y) != (b.y <= y))
-                xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (double)(b.y - a.y));
+                xs.push_back(a.x + (y - a.y) * ((double)b.x - a.x) / ((double)b.y - a.y));
         }
         std::sort(xs.begin(), xs.end());
         for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-            int from = std::max(0, (int)((xs[k] - 2) / 4 + 1)), to = (int)((xs[k + 1] - 2) / 4);
-            to = std::min(to, c->cols * 2);
+            double lim = c->cols * 2 + 1;
+            int from = (int)std::clamp((xs[k] - 2) / 4 + 1, 0.0, lim);
+            int to = (int)std::clamp((xs[k + 1] - 2) / 4, -1.0, lim);
             for (int dx = from; dx <= to; dx++)
                 if (dx * 4 + 2 >= xs[k] && dx * 4 + 2 < xs[k + 1]) set_dot(c, dx, dy, colour);
         }
@@ -386,11 +392,13 @@ void cell_draw_polygon(TkCanvas *c, const TkPoint *points, int count) {
 void cell_draw_ellipse(TkCanvas *c, const TkRect *r) {
     // An ellipse as a polygon of 32 points.
     TkPoint pts[32];
-    double cx = (r->left + r->right) / 2.0, cy = (r->top + r->bottom) / 2.0;
-    double rx = (r->right - r->left) / 2.0, ry = (r->bottom - r->top) / 2.0;
+    double cx = ((double)r->left + r->right) / 2, cy = ((double)r->top + r->bottom) / 2;
+    double rx = ((double)r->right - r->left) / 2, ry = ((double)r->bottom - r->top) / 2;
     for (int i = 0; i < 32; i++) {
         double a = i * 6.283185307179586 / 32;
-        pts[i] = TkPoint{(int)(cx + rx * std::cos(a)), (int)(cy + ry * std::sin(a))};
+        double x = std::clamp(cx + rx * std::cos(a), -1e9, 1e9);
+        double y = std::clamp(cy + ry * std::sin(a), -1e9, 1e9);
+        pts[i] = TkPoint{(int)x, (int)y};
     }
     cell_draw_polygon(c, pts, 32);
 }

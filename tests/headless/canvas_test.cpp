@@ -123,7 +123,18 @@ TEST_F(Canvas, FarAwayShapesDoNotHang) {
     tk_draw_polygon(c, tri, 3);
     TkRect e{10, 10, 60, 40};
     tk_draw_ellipse(c, &e);
-    SUCCEED();
+    TkRect huge{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647};
+    tk_fill_rect(c, &huge);
+    tk_frame_rect(c, &huge);
+    tk_scroll_rect(c, &huge, 0, 16);
+    TkBrush solid{TK_PATTERN_SOLID, TK_BLUE};
+    tk_set_brush(c, &solid);
+    tk_draw_ellipse(c, &huge);
+    tk_draw_text(c, -2147483647 - 1, 2147483647, "x", 1);
+    TkRect all{0, 0, 20 * 8, 6 * 16};
+    tk_erase_rect(c, &all);
+    tk_draw_text(c, 0, 11, "abc", 99); // a length past the end stops at the terminator
+    EXPECT_EQ(row(0).substr(0, 4), "abc ");
 }
 
 } // namespace
