@@ -24,4 +24,3 @@ void proj_new_savings(void) {}
 void proj_new_annuity(void) {}
 void text_viewer_open(const char *file_name) {}
 void help_topics_open(void) {}
-void printer_setup_dialog(void) {}
