@@ -1,0 +1,246 @@
+// form: the in-memory form and the form runtime's interface.
+//
+// Every window of the program is a form: a layout in character cells loaded
+// from a definition of the string table (forms/formload.cpp), turned into a
+// child window with controls (forms/formrun.cpp) and driven through one
+// callback per form. The application addresses items by id from inside its
+// callback; all item operations act on the current form, which is set while
+// the form's window handles an event, while form_open builds it, and during
+// form_send.
+//
+// Modules: formread (definition reader, tokenizer), formload (loader),
+// formrun (window, layout, drawing, events, focus, item operations),
+// formedit (edit fields, templates), formlist (lists, radio runs, check
+// boxes), formnote (notes, word wrap), formfont (font choice, printing,
+// printer setup).
+#pragma once
+
+#include <cstdint>
+
+#include "app/toolkit.h"
+#include "forms/formread.h"
+#include "support/strlist.h"
+
+// ---- Event codes ---------------------------------------------------------------
+enum {
+    FE_CREATE = 0,
+    FE_ACTIVATE = 9002,
+    FE_CANCEL = 9003,
+    FE_LIST_MOVE = 9005,
+    FE_COMMAND = 9100,
+    FE_ENTER = 9101,
+    FE_LEAVE = 9102,
+    FE_REDRAWN = 9104,
+};
+
+// Item ids the program's definitions use by convention.
+enum { FORM_ID_ACCEPT = 1, FORM_ID_CANCEL = 2, FORM_ID_LABEL = 999 };
+
+// Menu commands the runtime serves itself (F1 and F2 in the accelerators).
+enum { FORM_CMD_HELP = 5376, FORM_CMD_ENTER_MODE = 5377 };
+
+// Form flags.
+enum {
+    FORM_MODIFIED = 0x01,
+    FORM_PRINTING = 0x02,
+    FORM_ENTER_ADVANCES = 0x04,
+    FORM_CLOSING = 0x08,
+};
+
+// Item state bits.
+enum {
+    IS_ENABLED = 0x01,
+    IS_CHANGED = 0x02,
+    IS_EMPTY = 0x04,
+    IS_VISIBLE = 0x08,
+    IS_NA = 0x20,
+    IS_READONLY = 0x40,
+};
+
+// Format flags of edit fields (the same bits as format_number's).
+enum { FF_CURRENCY = 1, FF_THOUSANDS = 2, FF_PERCENT = 4 };
+
+enum {
+    FORM_EDIT_MAX = 127,    // characters of an edit field and of the edit record
+    FORM_TEMPLATE_MAX = 63, // characters of an edit template
+    FORM_RADIO_RUN_MAX = 30,
+};
+
+// Handed to the callback with every event; lives inside the Form.
+struct FormEvent {
+    int16_t reserved;
+    TkWindow *window;
+    int16_t value; // activation flag, command number, or 1 for a list's double click / Enter
+};
+
+// Returns non-zero to keep the form open, 0 to close it (or refuse it at FE_CREATE).
+typedef int (*FormCallback)(int event, FormEvent *ev);
+
+struct FormButtonPart { // B, C, R
+    int16_t on;
+    TkControl *control;
+    char *label;
+    char mnemonic; // lower-case letter after '~', 0 for none
+};
+
+struct FormEditPart { // E
+    char type;        // B D F I L S
+    uint8_t width;    // characters
+    uint8_t decimals;
+    uint16_t format; // FF_*
+    union {
+        int16_t b;
+        double d;
+        float f;
+        int16_t i;
+        int32_t l;
+    } value;
+    char *text; // type S: width + 1 bytes
+    char *tmpl; // edit template or nullptr
+};
+
+struct FormListPart {  // L
+    StrList *entries;  // the entries' texts
+    uint8_t *selected; // one flag per entry (multiple selection); sel_size bytes
+    int sel_size;
+    int16_t count, top, cursor, rows;
+    int16_t max_select;
+    TkControl *scroll;
+};
+
+struct FormNotePart { // N
+    int16_t line, col;
+    int16_t lines, width;
+    char **text; // lines entries, each nullptr or a text
+};
+
+struct FormItem {
+    char kind;    // B C E L N R T, 0 for an item that was never read
+    char justify; // L C R
+    int16_t id;
+    int16_t cx, cy, cw, ch; // cells relative to the group: column, row, width, height
+    TkRect r;               // pixels in the window after layout
+    uint8_t state;          // IS_*
+    char *help;
+    FormButtonPart btn;
+    FormEditPart edit;
+    FormListPart list;
+    FormNotePart note;
+    char *text; // T
+};
+
+struct FormGroup {
+    char kind;              // G, or C / R when replicated
+    int16_t cx, cy, cw, ch; // cells relative to the form
+    TkRect r;               // pixels after layout
+    int border;
+    int16_t current;   // index of the item that last held the focus, -1 none
+    int16_t count;     // items in use (after replication: count x repeat)
+    int16_t allocated; // items allocated
+    FormItem *items;
+    int16_t repeat, increment;
+    char *help;
+};
+
+// The record of the field being typed into (or of a note's caret line).
+struct FormEditRecord {
+    char text[FORM_EDIT_MAX + 1];
+    int max;
+    int caret_x, caret_y;
+    int length;
+    int untouched;
+    char tmpl[FORM_TEMPLATE_MAX + 1];
+};
+
+struct Form {
+    char kind; // I or R
+    char *title;
+    uint8_t flags; // FORM_*
+    int16_t top, left, rows, columns;
+    char *empty_text, *na_text;
+    int16_t current_group;
+    int16_t group_count;
+    FormGroup *groups;
+    FormEditRecord edit;
+    FormCallback callback;
+    FormEvent event;
+    char *true_word, *false_word;
+    char *help;
+    int16_t row_height, col_width;
+    int16_t line_height, ascent, descent, leading; // of the form font
+    intptr_t app_data;
+    int16_t current_id;
+    int index_id;
+    // Runtime binding.
+    TkWindow *window;
+    TkCanvas *canvas; // where drawing goes: the window, or the page while printing
+    TkFont font;
+    int off_x, off_y; // added to every rectangle by the layout (printing)
+    int busy;         // nesting depth of the runtime's calls into this form
+    int dead;         // the window is gone; the form is released when busy drops to 0
+    int close_asked;  // the window's destruction has been requested
+};
+
+// ---- Loading (formload) --------------------------------------------------------
+// Loads the definition of index entry index_id. nullptr on failure, with
+// form_status 1 (memory), 2 (invalid) or 0 (the lines ended before the header).
+Form *form_load(int index_id);
+// Releases the form and everything it owns (not its window or controls).
+void form_free(Form *form);
+
+// ---- Opening and form-level operations (formrun) -------------------------------
+TkWindow *form_open(int index_id, FormCallback callback, intptr_t app_data);
+intptr_t form_app_data(TkWindow *w); // nullptr: the current form
+void form_set_app_data(TkWindow *w, intptr_t data);
+int form_send(TkWindow *w, int code);
+int form_modified(void);
+void form_set_modified(int flag);
+int form_index_id(void);
+void form_report_status(const char *prefix);
+int form_memory_check(void);
+// The form of a window (nullptr when the window is not a form), the current form.
+Form *form_of_window(TkWindow *w);
+Form *form_current(void);
+// The focused item's id (0 for none) of the current form.
+int form_focus_id(void);
+
+// Help: the runtime hands the topic of the focused item (or its group's, or
+// the form's; nullptr when none has one) to this hook; the help viewer
+// installs it.
+typedef void (*FormHelpHook)(const char *topic);
+void form_set_help_hook(FormHelpHook hook);
+
+// ---- Item operations (current form; 0 when no item has the id) -----------------
+int form_set_text(int id, const char *text);
+int form_get_text(int id, char *buf, int size);   // B C E R T
+int form_get_text(int id, StrList **out);         // L N: a new list owned by the caller
+int form_set_value(int id);                       // R: choose this radio button
+int form_set_value(int id, int32_t value);        // C on/off; E of type B, I, L (and D, F)
+int form_set_value(int id, double value);         // E of type D, F (and B, I, L)
+int form_set_value(int id, const char *text);     // E of type S
+int form_set_value(int id, int index, int state); // L: select or deselect an entry
+int form_set_value(int id, StrList *lines);       // N: the lines (consumed)
+int form_get_value(int id, int16_t *out);         // C on; E of type B, I; R chosen id
+int form_get_value(int id, int32_t *out);         // E of type L (and B, I)
+int form_get_value(int id, double *out);          // E of any numeric type
+int form_get_value(int id, float *out);           // E of type F (and others numeric)
+int form_get_value(int id, char *buf, int size);  // E of type S
+int form_get_value(int id, StrList **out);        // L selected entries; N lines
+int form_set_na(int id);
+int form_clear(int id);
+int form_show(int id, int flag);
+int form_enable(int id, int flag);
+
+// ---- Fonts, printing, printer setup (formfont) ---------------------------------
+// Sets font's bold flag and size so that rows lines and columns characters of
+// it fit in width x height pixels of canvas (the font stays selected there).
+void form_fit_font(TkCanvas *canvas, TkFont *font, int width, int height, int rows, int columns);
+// Supplies lines printed above the form; chars is the room per line.
+typedef StrList *(*FormLineSupplier)(int chars);
+void form_print(FormLineSupplier supplier);
+// The printer setup to use (release with mem_free) and its size; nullptr when none.
+void *printer_setup_get(int *size);
+void printer_setup_dialog(void);
+
+// Forgets program-wide state (Enter-advances mode, font choice); tests only.
+void form_reset_for_tests(void);

@@ -1,0 +1,94 @@
+// formint: what the form modules share among themselves (not for the application).
+#pragma once
+
+#include "forms/form.h"
+
+// ---- Values and edit fields (formedit) -------------------------------------------
+// A real truncated toward zero into 32 bits (saturated; NaN gives 0).
+int32_t form_real_to_int32(double v);
+// Stores v in an edit field by its type (I keeps the low 16 bits of the 32-bit
+// truncation). Returns 0, storing nothing, for a type outside B D F I L S.
+int form_store_real(FormItem *it, double v);
+// The value of a numeric or boolean field as a real (fatal for other types).
+double form_value_real(const FormItem *it);
+// The field as shown when not typed into.
+void form_display_text(const Form *f, const FormItem *it, char *buf, int size);
+// The template the field uses while it is focused.
+void form_active_template(const Form *f, const FormItem *it, char *out);
+// -1 when text matches the template, else the index of the first rejected character.
+int form_template_match(const char *tmpl, const char *text);
+// Loads the edit record from the field (keep: characters of the record kept).
+void form_edit_load(Form *f, FormItem *it, int keep);
+void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed);
+// Typing into the focused field: 1 accepted, 0 refused (the caller beeps).
+int form_edit_type(Form *f, FormItem *it, int key);
+// Makes the value from a text; tmpl nullptr skips the template check. Returns
+// 1, or 0 with *error the index of the first rejected character.
+int form_take_text(Form *f, FormItem *it, const char *text, const char *tmpl, int *error);
+// The focused field's own keys (Enter, Escape, Space, Delete, typing).
+int form_edit_key(Form *f, FormItem *it, int key);
+
+// ---- Runtime (formrun) --------------------------------------------------------------
+FormItem *form_find(Form *f, int id, int *group, int *index);
+int form_is_focusable(const FormItem *it);
+FormItem *form_focused(Form *f);
+// Sends an event to the callback (nothing once the form is closing). A result
+// of 0 marks the form for closing. Returns the callback's result.
+int form_notify(Form *f, int code, int modified);
+void form_redraw_item(Form *f, FormItem *it);
+// Text in rect with a justification (L, C, R), baseline one ascent below the top.
+void form_draw_text(Form *f, const TkRect *r, const char *text, char justify);
+// Leaves the focused item; 0 when its typed text was rejected.
+int form_leave(Form *f, int notify);
+// Enters item i of group g (or the next focusable one).
+void form_enter(Form *f, int g, int i, int draw);
+// Enter in an edit field / disabling the focused item: the next edit field.
+void form_advance(Form *f);
+// Pixel rectangles from cells with the form's metrics and offset.
+void form_layout(Form *f);
+void form_group_pixels(const Form *f, const FormGroup *g, TkRect *r);
+void form_item_pixels(const Form *f, const FormGroup *g, const FormItem *it, TkRect *r);
+// The inverse: cells of a group or an item from its pixel rectangle.
+void form_group_cells(const Form *f, const TkRect *r, int16_t *x, int16_t *y, int16_t *w,
+                      int16_t *h);
+void form_item_cells(const Form *f, const FormGroup *g, char kind, const TkRect *r, int16_t *x,
+                     int16_t *y, int16_t *w, int16_t *h);
+// Draws the whole form (or the groups meeting area).
+void form_draw(Form *f, const TkRect *area);
+void form_set_canvas_defaults(Form *f);
+void form_run_reset(void);
+// Measures the font selected on the form's canvas: cell size and font metrics.
+void form_measure(Form *f, int minimum_row);
+
+// ---- Lists, radio runs, check boxes (formlist) -------------------------------------
+int form_list_create(Form *f, FormItem *it);
+void form_list_geometry(Form *f, const FormItem *it, TkRect *area);
+void form_list_draw(Form *f, FormItem *it, int focused);
+void form_list_cursor_row(Form *f, FormItem *it, int focused);
+void form_list_update_scroll(Form *f, FormItem *it);
+int form_list_key(Form *f, FormItem *it, int key);
+int form_list_mouse(Form *f, FormItem *it, int x, int y, int dbl);
+void form_list_scroll_action(Form *f, FormItem *it, int action, int thumb);
+void form_list_select(Form *f, FormItem *it, int i, int s);
+int form_list_add(Form *f, FormItem *it, const char *text);
+void form_list_clear_entries(Form *f, FormItem *it);
+int form_list_selected(const FormItem *it, int i);
+// The run of radio buttons item index i of group g belongs to: [*first, *last].
+void form_radio_run(Form *f, FormGroup *g, int i, int *first, int *last);
+// Makes button k (or the first when k < 0) the chosen one of the run of item i.
+void form_radio_choose(Form *f, FormGroup *g, int i, int k);
+// Index of the chosen button of the run of item i, or -1.
+int form_radio_chosen(Form *f, FormGroup *g, int i);
+void form_draw_label(Form *f, FormItem *it);
+
+// ---- Notes (formnote) -------------------------------------------------------------------
+void form_note_draw(Form *f, FormItem *it, int focused);
+void form_note_enter(Form *f, FormItem *it);
+void form_note_leave(Form *f, FormItem *it);
+int form_note_key(Form *f, FormItem *it, int key);
+int form_note_mouse(Form *f, FormItem *it, int x, int y);
+int form_note_set_lines(Form *f, FormItem *it, StrList *lines);
+StrList *form_note_get_lines(Form *f, FormItem *it);
+void form_note_clear(Form *f, FormItem *it);
+// Word wrap: pieces of text appended to list; 0 when an append failed.
+int form_wrap(const char *text, StrList *list, int indent, int width, int extra);
