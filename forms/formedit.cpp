@@ -260,7 +260,7 @@ void form_edit_load(Form *f, FormItem *it, int keep) {
     if (keep > r->length) keep = r->length;
     r->text[keep] = '\0';
     r->length = keep;
-    r->max = it->edit.width > FORM_EDIT_MAX ? FORM_EDIT_MAX : it->edit.width;
+    r->max = it->edit.width > (int)FORM_EDIT_MAX ? (int)FORM_EDIT_MAX : (int)it->edit.width;
     r->caret_x = it->r.left + 1 + (f->canvas ? tk_text_width(f->canvas, r->text, r->length) : 0);
     r->caret_y = it->r.top + f->ascent;
     form_active_template(f, it, r->tmpl);
