@@ -244,3 +244,5 @@ void printer_setup_dialog(void);
 
 // Forgets program-wide state (Enter-advances mode, font choice); tests only.
 void form_reset_for_tests(void);
+// Makes f the current form, as a callback finds it (tests only).
+void form_set_current_for_tests(Form *f);

@@ -273,11 +273,6 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
     if (!c) return;
     bool live = (it->state & IS_ENABLED) && !(it->state & IS_READONLY);
     tk_save_state(c);
-    if (live) {
-        TkPen pen = {1, TK_PATTERN_SOLID, TK_LINE_SOLID, TK_WINDOW_TEXT};
-        tk_set_pen(c, &pen);
-        tk_frame_rect(c, &it->r);
-    }
     if (highlighted) {
         tk_set_text_colour(c, TK_WHITE);
         tk_set_back_colour(c, TK_BLACK);
@@ -288,8 +283,14 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
         tk_set_text_colour(c, TK_WINDOW_TEXT);
         tk_set_back_colour(c, TK_WINDOW_BACK);
     }
+    // The interior is erased before the frame is drawn, so the frame stays whole.
     TkRect inner = {it->r.left + 1, it->r.top + 1, it->r.right, it->r.bottom};
     tk_erase_rect(c, &inner);
+    if (live) {
+        TkPen pen = {1, TK_PATTERN_SOLID, TK_LINE_SOLID, TK_WINDOW_TEXT};
+        tk_set_pen(c, &pen);
+        tk_frame_rect(c, &it->r);
+    }
     if (typed) {
         TkRect at = {it->r.left + 1, it->r.top, it->r.right, it->r.bottom};
         form_draw_text(f, &at, f->edit.text, 'L');

@@ -626,6 +626,15 @@ static void draw_item(Form *f, FormGroup *g, int i, FormItem *focused) {
     }
 }
 
+static void draw_frame(Form *f, FormGroup *g) {
+    if (!g->border) return;
+    TkPen pen = {1, TK_PATTERN_SOLID, TK_LINE_SOLID, TK_WINDOW_TEXT};
+    tk_save_state(f->canvas);
+    tk_set_pen(f->canvas, &pen);
+    tk_frame_rect(f->canvas, &g->r);
+    tk_restore_state(f->canvas);
+}
+
 void form_draw(Form *f, const TkRect *area) {
     if (!f->canvas) return;
     bool printing = (f->flags & FORM_PRINTING) != 0;
@@ -637,11 +646,6 @@ void form_draw(Form *f, const TkRect *area) {
             (gr.right + f->col_width < area->left || gr.left - f->col_width > area->right ||
              gr.bottom + f->row_height < area->top || gr.top - f->row_height > area->bottom))
             continue;
-        if (g->border) {
-            TkPen pen = {1, TK_PATTERN_SOLID, TK_LINE_SOLID, TK_WINDOW_TEXT};
-            tk_set_pen(f->canvas, &pen);
-            tk_frame_rect(f->canvas, &g->r);
-        }
         for (int i = 0; i < g->count; i++) {
             if (g->items[i].kind == 'R') {
                 int first, last;
@@ -654,6 +658,7 @@ void form_draw(Form *f, const TkRect *area) {
             }
             draw_item(f, g, i, focused);
         }
+        draw_frame(f, g); // last, so that no item's erased area cuts it
     }
 }
 
@@ -668,9 +673,11 @@ void form_redraw_item(Form *f, FormItem *it) {
     if (gi < 0) return;
     if (!(it->state & IS_VISIBLE)) {
         tk_erase_rect(f->canvas, &it->r);
+        draw_frame(f, &f->groups[gi]);
         return;
     }
     draw_item(f, &f->groups[gi], ii, form_focused(f));
+    draw_frame(f, &f->groups[gi]);
 }
 
 int form_leave(Form *f, int notify) {
@@ -1046,4 +1053,8 @@ void form_set_help_hook(FormHelpHook hook) {
 void form_run_reset(void) {
     enter_mode = -1;
     help_hook = nullptr;
+}
+
+void form_set_current_for_tests(Form *f) {
+    current = f;
 }
