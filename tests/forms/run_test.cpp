@@ -5,6 +5,7 @@
 #include <string>
 
 #include "forms/formint.h"
+#include "ports/cell/cell.h"
 #include "ports/headless/headless.h"
 #include "tests/common/testdir.h"
 #include "tests/forms/formtest.h"
@@ -83,10 +84,9 @@ TEST_F(FormRun, SavingsProjectionScreen) {
     hl_screen(w, &attrs);
     EXPECT_NE(attrs[3].find("#"), std::string::npos) << attrs[3];
     EXPECT_NE(attrs[4].find("="), std::string::npos) << attrs[4];
-    // The window is centred in the 640 x 384 client area: 64 x 19 cells.
-    std::vector<std::string> full = hl_full_screen();
-    ASSERT_GT(full.size(), 3u);
-    EXPECT_EQ(full[1 + 2].find("┌"), 8u) << full[3];
+    // The 64 x 19 cell window is centred in the 640 x 384 client area.
+    EXPECT_EQ(w->x, (640 - 64 * 8) / 2);
+    EXPECT_EQ(w->y, (384 - 19 * 16) / 2);
 }
 
 } // namespace
