@@ -45,8 +45,9 @@ const Command *find_command(int command) {
     return nullptr;
 }
 
-// Whether w is still one of the main window's child windows.
-int still_open(TkWindow *w) {
+} // namespace
+
+int shell_window_shown(TkWindow *w) {
     if (!w) return 0;
     StrList *l = tk_window_list();
     int found = 0;
@@ -56,10 +57,12 @@ int still_open(TkWindow *w) {
     return found;
 }
 
+namespace {
+
 // Brings a single-instance window forward, or opens it.
 void open_single(int which, TkWindow *(*opener)(void)) {
     TkWindow *w = single[which];
-    if (w && still_open(w)) {
+    if (w && shell_window_shown(w)) {
         tk_window_front(w);
         return;
     }

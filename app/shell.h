@@ -47,6 +47,9 @@ TkWindow *shell_single(int which);
 void shell_set_single(int which, TkWindow *w);
 // Forgets w wherever it is held as a single-instance window.
 void shell_forget(TkWindow *w);
+// Whether w is one of the shown child windows (a handle that may be stale is
+// checked against the window list, never used).
+int shell_window_shown(TkWindow *w);
 
 // The current menu command: 1025 at start-up, restored and saved with the settings.
 int shell_current_menu(void);

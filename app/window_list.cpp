@@ -37,7 +37,7 @@ StrList *window_list_build(TkWindow *left_out) {
 
 void switch_window_open(void) {
     TkWindow *w = shell_single(SW_SWITCH);
-    if (w && tk_window_visible(w)) {
+    if (w && shell_window_shown(w)) {
         tk_window_front(w);
         return;
     }
