@@ -305,7 +305,9 @@ TEST_F(Screens, FamilyScreenOutOfMemory) {
         mem_fail_after(n);
         FundReport *r = screen_families(&c);
         mem_fail_reset();
-        if (r) EXPECT_EQ(family_names(r), "Alder Funds Beech Funds ");
+        if (r) {
+            EXPECT_EQ(family_names(r), "Alder Funds Beech Funds ");
+        }
         fund_report_free(r);
     }
 }
