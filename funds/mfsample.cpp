@@ -156,8 +156,8 @@ int pick_objective(Rng &rng) {
 std::string family_name(Rng &rng, int index, std::set<std::string> &used) {
     for (int attempt = 0;; attempt++) {
         std::string name;
-        if (index % 97 == 13 && attempt == 0) {
-            name = k_accented[(index / 97) % 6];
+        if (index % 17 == 5 && attempt == 0) {
+            name = k_accented[(index / 17) % 6];
         } else {
             name = std::string(k_first[rng.below(24)]) + k_second[rng.below(16)] + " " +
                    k_suffix[rng.below(6)];

@@ -1,0 +1,222 @@
+// The data tool as a user runs it: sample, import, dump, export and check.
+#include "tests/common/testdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun pvndb(const std::string &args) {
+    std::string cmd = binary_dir() + "/bin/pvndb " + args + " >out.txt 2>err.txt";
+    int rc = std::system(cmd.c_str());
+    ToolRun r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read_file("out.txt"), read_file("err.txt")};
+    remove("out.txt");
+    remove("err.txt");
+    return r;
+}
+
+std::vector<std::string> files_in(const std::string &dir) {
+    std::vector<std::string> names;
+    DIR *d = opendir(dir.c_str());
+    if (!d) return names;
+    while (dirent *e = readdir(d))
+        if (e->d_name[0] != '.' || std::string(e->d_name).size() > 2)
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+    closedir(d);
+    return names;
+}
+
+const char *k_family_header =
+    "name,assets,phone,city,bank_withdrawals,telephone_transfers,monthly_payouts,"
+    "discount_brokerage,ira,sep_ira,sar_sep,403b,401k,keogh,profit_sharing,gift_trust,"
+    "variable_annuity\n";
+const char *k_fund_header = "family,name,qualifier,objective,ret1,ret3,ret5,ret10,yield,load,"
+                            "expense,min_investment,bull,bear,phone,size,cash,bonds,stocks,"
+                            "maturity,dividends\n";
+
+// Families in name order and each family's funds in file order: what dump gives.
+std::string families_csv() {
+    return std::string(k_family_header) +
+           "\"Bay, Cove & Co\",12.5,555-0100,\"Boston, MA\",Y,Y,Y,N,Y,N,N,Y,Y,Y,N,N,N\n"
+           "Other,,,,N,N,N,N,N,N,N,N,N,N,N,N,N\n"
+           "Société Zürichoise,0.35,(212) 555-0199,Genève,Y,N,Y,N,Y,Y,Y,Y,Y,Y,Y,Y,Y\n";
+}
+std::string funds_csv() {
+    return std::string(k_fund_header) +
+           "\"Bay, Cove & Co\",Bay Growth,Class A,G,12.3,10.1,9.8,11,0.5,5.75,1.25,1000,45,-5,"
+           "555-0101,1234.5,5,0,95,,Annually\n"
+           "\"Bay, Cove & Co\",\"Bay \"\"Safe\"\" Bond\",,GB,6.5,7,7.2,7.9,6.25,0,0.55,2500,20,"
+           "2.5,555-0102,800,3,97,0,10.5,Monthly\n"
+           "Other,Lone Fund,,T,-3.5,,,,0,0,1.9,250,,,,,,,,,\n"
+           "Société Zürichoise,Fonds Économique,,INT,8,6,5.5,,1.1,3,1.6,5000,38,-12,,52.25,10,"
+           "5,85,,Semi-annually\n";
+}
+
+class Pvndb : public ::testing::Test {
+  protected:
+    TempDir dir;
+};
+
+TEST_F(Pvndb, SampleIsSoundAndDeterministic) {
+    mkdir("a", 0755);
+    mkdir("b", 0755);
+    mkdir("c", 0755);
+    ASSERT_EQ(pvndb("sample --out a --funds 400 --families 30 --seed 7").status, 0);
+    ASSERT_EQ(pvndb("sample --out b --funds 400 --families 30 --seed 7").status, 0);
+    ASSERT_EQ(pvndb("sample --out c --funds 400 --families 30 --seed 8").status, 0);
+    ToolRun check = pvndb("check a");
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find("30 families, 400 funds: sound"), std::string::npos);
+    ToolRun a = pvndb("dump a"), b = pvndb("dump b"), c = pvndb("dump c");
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out, c.out);
+    EXPECT_NE(a.out.find("\nOther,"), std::string::npos);
+    // Only the database is left in the folder.
+    EXPECT_EQ(files_in("a").size(), 6u);
+}
+
+TEST_F(Pvndb, ImportThenDumpGivesTheDataBack) {
+    ASSERT_TRUE(write_file("families.csv", families_csv()));
+    ASSERT_TRUE(write_file("funds.csv", funds_csv()));
+    mkdir("db", 0755);
+    ToolRun imp = pvndb("import --families families.csv --funds funds.csv --out db");
+    ASSERT_EQ(imp.status, 0) << imp.err;
+    EXPECT_EQ(pvndb("check db --quiet").status, 0);
+    ASSERT_EQ(pvndb("dump db --families f.csv --funds u.csv").status, 0);
+    EXPECT_EQ(read_file("f.csv"), families_csv());
+    EXPECT_EQ(read_file("u.csv"), funds_csv());
+}
+
+TEST_F(Pvndb, BadRowsAreReportedAndNothingIsWritten) {
+    mkdir("db", 0755);
+    ASSERT_EQ(pvndb("sample --out db --funds 20 --families 3").status, 0);
+    std::string before = read_file("db/PVN.d01");
+    std::string fam = families_csv() + "Bay Two,lots,,,Y,Y,Y,N,Y,N,N,Y,Y,Y,N,N,Maybe\n" +
+                      "\"Bay, Cove & Co\",1,,,N,N,N,N,N,N,N,N,N,N,N,N,N\n" + "short,row\n";
+    std::string fnd = funds_csv() + "Nobody,Orphan,,G,1,1,1,1,1,0,1,1000,1,1,,,,,,,\n" +
+                      "Other,Bad Objective,,ZZ,1,1,1,1,1,0,1,1000,1,1,,,,,,,\n";
+    ASSERT_TRUE(write_file("families.csv", fam));
+    ASSERT_TRUE(write_file("funds.csv", fnd));
+    ToolRun r = pvndb("import --families families.csv --funds funds.csv --out db");
+    EXPECT_NE(r.status, 0);
+    for (const char *want :
+         {"families.csv line 5: assets is not a number", "families.csv line 5: variable_annuity",
+          "families.csv line 6: a second family named \"Bay, Cove & Co\"",
+          "families.csv line 7: expected 17 fields, found 2",
+          "funds.csv line 6: no family named \"Nobody\"",
+          "funds.csv line 7: unknown objective \"ZZ\""})
+        EXPECT_NE(r.err.find(want), std::string::npos) << want << "\n" << r.err;
+    EXPECT_EQ(read_file("db/PVN.d01"), before);
+    EXPECT_EQ(files_in("db").size(), 6u);
+    EXPECT_EQ(pvndb("check db --quiet").status, 0);
+}
+
+TEST_F(Pvndb, MalformedCsvAndMissingColumns) {
+    mkdir("db", 0755);
+    ASSERT_TRUE(write_file("families.csv", std::string(k_family_header) + "\"Open quote,1\n"));
+    ASSERT_TRUE(write_file("funds.csv", funds_csv()));
+    ToolRun r = pvndb("import --families families.csv --funds funds.csv --out db");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("families.csv line"), std::string::npos) << r.err;
+    ASSERT_TRUE(write_file("families.csv", "assets,colour\n1,red\n"));
+    r = pvndb("import --families families.csv --funds funds.csv --out db");
+    EXPECT_NE(r.err.find("unknown column \"colour\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the column \"name\" is missing"), std::string::npos) << r.err;
+    EXPECT_TRUE(files_in("db").empty());
+}
+
+TEST_F(Pvndb, LongTextsAreCutOnACharacterBoundary) {
+    // 62 ASCII letters and then "é" (2 bytes): 64 bytes, one more than the 63 kept.
+    std::string name = std::string(62, 'n') + "é";
+    ASSERT_TRUE(write_file("families.csv",
+                           std::string(k_family_header) + "Fam,1,,,Y,Y,Y,Y,Y,Y,Y,Y,Y,Y,Y,Y,Y\n"));
+    ASSERT_TRUE(write_file("funds.csv", std::string(k_fund_header) + "Fam," + name +
+                                            ",,G,1,1,1,1,1,0,1,1000,1,1,,,,,,,\n"));
+    mkdir("db", 0755);
+    ToolRun r = pvndb("import --families families.csv --funds funds.csv --out db");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: funds.csv line 2: name cut to 62 bytes"), std::string::npos)
+        << r.err;
+    ToolRun d = pvndb("dump db");
+    EXPECT_NE(d.out.find("Fam," + std::string(62, 'n') + ",,G,"), std::string::npos) << d.out;
+}
+
+TEST_F(Pvndb, ExportToSqlite) {
+    ASSERT_TRUE(write_file("families.csv", families_csv()));
+    ASSERT_TRUE(write_file("funds.csv", funds_csv()));
+    mkdir("db", 0755);
+    ASSERT_EQ(pvndb("import --families families.csv --funds funds.csv --out db").status, 0);
+    ASSERT_EQ(pvndb("export --sqlite out.sqlite db").status, 0);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open("out.sqlite", &db), SQLITE_OK);
+    sqlite3_stmt *s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT f.name, m.name, m.ret10 IS NULL, m.rank_ret1 FROM funds m"
+                                 " JOIN families f ON f.number = m.family ORDER BY m.number",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    std::string rows;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        rows += std::string((const char *)sqlite3_column_text(s, 0)) + "|" +
+                (const char *)sqlite3_column_text(s, 1) + "|" +
+                std::to_string(sqlite3_column_int(s, 2)) + "|" +
+                std::to_string(sqlite3_column_int(s, 3)) + "\n";
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    EXPECT_EQ(rows, "Bay, Cove & Co|Bay Growth|0|0\n"
+                    "Bay, Cove & Co|Bay \"Safe\" Bond|0|2\n"
+                    "Other|Lone Fund|1|3\n"
+                    "Société Zürichoise|Fonds Économique|1|1\n");
+}
+
+TEST_F(Pvndb, CheckFindsDamage) {
+    mkdir("db", 0755);
+    ASSERT_EQ(pvndb("sample --out db --funds 50 --families 5").status, 0);
+    std::string funds = read_file("db/PVN.d01");
+    // Slot 3 of the fund file: point its own address elsewhere.
+    size_t slot3 = 4096 + 4 + 2 * 196 + 2;
+    ASSERT_GT(funds.size(), slot3 + 4);
+    funds[slot3] ^= 0x01;
+    ASSERT_TRUE(write_file("db/PVN.d01", funds));
+    ToolRun r = pvndb("check db");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    // A truncated dictionary, and a folder without a database.
+    std::string dict = read_file("db/PVN.dbd");
+    ASSERT_TRUE(write_file("db/PVN.dbd", dict.substr(0, dict.size() / 2)));
+    EXPECT_NE(pvndb("check db").status, 0);
+    mkdir("empty", 0755);
+    EXPECT_NE(pvndb("check empty").status, 0);
+    EXPECT_NE(pvndb("dump empty").status, 0);
+}
+
+TEST_F(Pvndb, HelpAndBadArguments) {
+    for (const char *sub : {"sample", "import", "dump", "export", "check"}) {
+        ToolRun r = pvndb(std::string(sub) + " --help");
+        EXPECT_EQ(r.status, 0) << sub;
+        EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub;
+    }
+    EXPECT_NE(pvndb("").status, 0);
+    EXPECT_NE(pvndb("sample").status, 0); // --out is required
+    EXPECT_NE(pvndb("sample --out nowhere").status, 0);
+    mkdir("db", 0755);
+    EXPECT_NE(pvndb("sample --out db --funds 5 --families 10").status, 0);
+    EXPECT_TRUE(files_in("db").empty());
+}
+
+} // namespace
