@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary dictionary and data-file bytes, opened by the engine,
-// every record read and every set walked. Fatal stops are trapped and the
+// every record read and every set walked, then a note-style rewrite of the
+// members of one owner per set. Fatal stops are trapped and the
 // engine reset, so each input runs from a clean state.
 //
 // Input: uint16 dictionary length n (little-endian), n dictionary bytes, then
@@ -75,6 +76,39 @@ static void walk_all(void) {
     }
 }
 
+// The fund note's write pattern on the first owner of each set: delete the
+// members recursively, create and connect a new one, write a field, flush.
+static void write_some(void) {
+    memset(buffer, 0, sizeof buffer);
+    for (int s = 0; s < db.hdr.set_count; s++) {
+        const DbSetEntry &set = db.sets[s];
+        if (set.member_num < 1) continue;
+        int member_type = db.members[set.members].rectype;
+        for (int f = 0; f < db.hdr.file_count; f++) {
+            for (int32_t n = 1; n < db.pz[f].next && n < 200; n++) {
+                DB_ADDR a = db_addr(f, n);
+                uint8_t *slot;
+                if (dio_read(a, &slot, false) != S_OKAY) return;
+                if (slot_type(slot) != set.owner || slot_addr(slot) != a) continue;
+                d_crset(&a);
+                d_setor(s);
+                d_delset(s);
+                if (d_fillnew(member_type, buffer) != S_OKAY) return;
+                d_connect(s);
+                for (int k = 0; k < db.hdr.field_count; k++) {
+                    if (db.fields[k].rectype == member_type) {
+                        d_crwrite(k, buffer);
+                        break;
+                    }
+                }
+                d_flush();
+                f = db.hdr.file_count; // next set
+                break;
+            }
+        }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 2) return 0;
     size_t n = (size_t)data[0] | (size_t)data[1] << 8;
@@ -102,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (setjmp(fuzz_jump) == 0) {
         if (d_open(base.c_str(), "x") == S_OKAY) {
             walk_all();
+            write_some();
             d_close();
         }
     }
