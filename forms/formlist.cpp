@@ -180,7 +180,9 @@ int form_list_selected(const FormItem *it, int i) {
 void form_list_geometry(Form *f, const FormItem *it, TkRect *area) {
     const TkRect &r = it->r;
     int t = r.top + 1;
-    area->left = r.left + 2;
+    // The rows start a full column inside the frame (at least 2 pixels), so
+    // that on a character grid the frame's cell is not overwritten.
+    area->left = r.left + (f->col_width > 2 ? f->col_width : 2);
     area->right = r.right - 1 - SCROLL_WIDTH;
     area->top = t + f->row_height + f->row_height / 2 - f->line_height;
     area->bottom = it->list.rows > 0 ? area->top + f->row_height * it->list.rows : r.bottom - 1;

@@ -154,7 +154,7 @@ TEST_F(Fields, EmptyNotAvailableAndDirectValues) {
 
 TEST_F(Fields, ListSelectionLimitsAndKeys) {
     TkWindow *w = open({"I 0 0 40 20 'L' 3", "G 0 0 30 12 1", "L 400 0 0 24 12 M 2",
-                        "G 0 12 30 7 1", "L 100 0 0 24 7", "G 30 0 10 20 1", "L 200 0 0 10 20 R"});
+                        "G 0 12 28 7 1", "L 100 0 0 24 7", "G 28 0 12 20 1", "L 200 0 0 12 20 R"});
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 10; i++)
         form_set_text(400, ("entry " + std::to_string(i)).c_str());

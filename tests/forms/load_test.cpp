@@ -452,3 +452,49 @@ TEST(Loader, OutOfMemoryAtEveryStepReleasesTheForm) {
 }
 
 } // namespace
+
+namespace {
+
+// Cells to pixels and back gives the cells again, for every kind and offset.
+TEST(Layout, PixelsAndCellsAreInverse) {
+    Form f = {};
+    struct {
+        int cw, rh, lh, dx, dy;
+    } metrics[] = {{8, 16, 14, 0, 0}, {9, 21, 19, 37, 48}, {7, 13, 11, -5, 3}};
+    for (auto &m : metrics) {
+        f.col_width = (int16_t)m.cw;
+        f.row_height = (int16_t)m.rh;
+        f.line_height = (int16_t)m.lh;
+        f.off_x = m.dx;
+        f.off_y = m.dy;
+        for (int x = 0; x < 12; x += 3)
+            for (int w = 1; w < 40; w += 7) {
+                FormGroup g = {};
+                g.cx = (int16_t)x, g.cy = (int16_t)(x / 2), g.cw = (int16_t)w,
+                g.ch = (int16_t)(w / 3 + 1);
+                TkRect gr;
+                form_group_pixels(&f, &g, &gr);
+                int16_t cx, cy, cw, ch;
+                form_group_cells(&f, &gr, &cx, &cy, &cw, &ch);
+                EXPECT_EQ(cx, g.cx);
+                EXPECT_EQ(cy, g.cy);
+                EXPECT_EQ(cw, g.cw);
+                EXPECT_EQ(ch, g.ch);
+                for (char kind : {'B', 'C', 'E', 'L', 'N', 'R', 'T'}) {
+                    FormItem it = {};
+                    it.kind = kind;
+                    it.cx = (int16_t)(w % 5), it.cy = (int16_t)(x % 4), it.cw = (int16_t)w;
+                    it.ch = (int16_t)(x + 1);
+                    TkRect r;
+                    form_item_pixels(&f, &g, &it, &r);
+                    form_item_cells(&f, &g, kind, &r, &cx, &cy, &cw, &ch);
+                    EXPECT_EQ(cx, it.cx) << kind;
+                    EXPECT_EQ(cy, it.cy) << kind;
+                    EXPECT_EQ(cw, it.cw) << kind;
+                    EXPECT_EQ(ch, it.ch) << kind;
+                }
+            }
+    }
+}
+
+} // namespace

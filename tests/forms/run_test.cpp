@@ -217,6 +217,25 @@ TEST_F(FormRun, FailedOpeningsShowTheStatus) {
     EXPECT_EQ(hl_boxes()[0], "error: Unable to create form: Out of memory.");
 }
 
+TEST_F(FormRun, OutOfMemoryAtEveryStepOfOpening) {
+    bool opened = false;
+    for (long n = 0; n < 5000 && !opened; n++) {
+        hl_clear_boxes();
+        mem_fail_after(n);
+        TkWindow *w = open_logged(1000, &log);
+        mem_fail_reset();
+        if (w) {
+            opened = true;
+            tk_window_close(w);
+        } else {
+            ASSERT_EQ(hl_boxes().size(), 1u) << n;
+            EXPECT_EQ(hl_boxes()[0], "error: Unable to create form: Out of memory.") << n;
+            EXPECT_TRUE(hl_window_titles().empty());
+        }
+    }
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(FormRun, TabAndArrowNavigation) {
     defs.define(62010, 62011,
                 {"I 0 0 40 10 'Nav' 3", "G 0 0 40 4 4", "E 10 0 0 5 1 I 3", "E 11 10 0 5 1 I 3",
