@@ -23,4 +23,3 @@ void proj_open(void) {}
 void proj_new_savings(void) {}
 void proj_new_annuity(void) {}
 void text_viewer_open(const char *file_name) {}
-void help_topics_open(void) {}

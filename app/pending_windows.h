@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/toolkit.h"
+#include "lists/vhelp.h"
 
 // Saved settings: start-up step and part of the shutdown.
 void settings_restore(void);
@@ -25,7 +26,6 @@ void proj_open(void);        // File "&Open": choose and open a saved projection
 void proj_new_savings(void); // "Savings Projection"
 void proj_new_annuity(void); // "Annuity Projection"
 void text_viewer_open(const char *file_name);
-void help_topics_open(void);
 
 // "Printer Setup...": the setup dialog, stored in the settings file.
 void printer_setup_dialog(void);
