@@ -231,6 +231,12 @@ int form_clear(int id);
 int form_show(int id, int flag);
 int form_enable(int id, int flag);
 
+// Word wrap (formnote): text cut into pieces of at most width characters at
+// blanks (hard within a word longer than a piece), each appended to list
+// after indent blanks (the first after indent + extra, when extra > 0).
+// Blanks after a break are skipped. Returns 0 when an append failed.
+int form_wrap(const char *text, StrList *list, int indent, int width, int extra);
+
 // ---- Fonts, printing, printer setup (formfont) ---------------------------------
 // Sets font's bold flag and size so that rows lines and columns characters of
 // it fit in width x height pixels of canvas (the font stays selected there).

@@ -90,5 +90,3 @@ int form_note_mouse(Form *f, FormItem *it, int x, int y);
 int form_note_set_lines(Form *f, FormItem *it, StrList *lines);
 StrList *form_note_get_lines(Form *f, FormItem *it);
 void form_note_clear(Form *f, FormItem *it);
-// Word wrap: pieces of text appended to list; 0 when an append failed.
-int form_wrap(const char *text, StrList *list, int indent, int width, int extra);

@@ -202,8 +202,8 @@ int form_list_create(Form *f, FormItem *it) {
     l->rows = (int16_t)(rows > 0 ? rows : 0);
     TkRect sr = {it->r.right - SCROLL_WIDTH, it->r.top, it->r.right, it->r.bottom};
     if (f->window) {
-        l->scroll = tk_control_create(f->window, TK_SCROLL_BAR, it->id, &sr, "", 1,
-                                      (it->state & IS_ENABLED) != 0);
+        l->scroll = tk_control_create(f->window, TK_SCROLL_BAR, it->id, &sr, "",
+                                      (it->state & IS_VISIBLE) != 0, (it->state & IS_ENABLED) != 0);
         if (!l->scroll) return 0;
     }
     form_list_update_scroll(f, it);
@@ -343,7 +343,7 @@ int form_list_mouse(Form *f, FormItem *it, int x, int y, int dbl) {
 
 void form_list_scroll_action(Form *f, FormItem *it, int action, int thumb) {
     FormListPart *l = &it->list;
-    if (!(it->state & IS_ENABLED) && !read_only(it)) return;
+    if (!(it->state & IS_ENABLED)) return;
     int old_cursor = l->cursor, old_top = l->top;
     int key = 0;
     switch (action) {
