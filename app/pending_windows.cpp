@@ -16,9 +16,6 @@ TkWindow *fund_selection_open(void) {
 TkWindow *family_selection_open(void) {
     return nullptr;
 }
-TkWindow *switch_window_form_open(void) {
-    return nullptr;
-}
 void proj_open(void) {}
 void proj_new_savings(void) {}
 void proj_new_annuity(void) {}

@@ -6,7 +6,8 @@
 #pragma once
 
 #include "app/toolkit.h"
-#include "lists/vhelp.h"
+#include "forms/form.h"  // printer_setup_dialog
+#include "lists/vhelp.h" // help_topics_open
 
 // Saved settings: start-up step and part of the shutdown.
 void settings_restore(void);
@@ -18,14 +19,9 @@ TkWindow *about_open(void);
 TkWindow *risk_analysis_open(void);
 TkWindow *fund_selection_open(void);
 TkWindow *family_selection_open(void);
-// The Switch to Window form itself, once the window list has two entries.
-TkWindow *switch_window_form_open(void);
 
 // Windows of which any number may be open.
 void proj_open(void);        // File "&Open": choose and open a saved projection
 void proj_new_savings(void); // "Savings Projection"
 void proj_new_annuity(void); // "Annuity Projection"
 void text_viewer_open(const char *file_name);
-
-// "Printer Setup...": the setup dialog, stored in the settings file.
-void printer_setup_dialog(void);

@@ -21,6 +21,10 @@ StrList *window_list_build(TkWindow *left_out);
 // when there are at least two windows to switch between.
 void switch_window_open(void);
 
+// Opens the Switch to Window form (definition 1022); nullptr when it was not
+// opened.
+TkWindow *switch_window_form_open(void);
+
 // The Switch to Window window's choice: the front-most window whose title is
 // byte for byte title comes to the front and the pending events run. A null
 // title shows "Cannot get selection.". Returns 1 when a window was found.

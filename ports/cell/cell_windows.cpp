@@ -53,6 +53,7 @@ struct Screen {
     std::vector<AccelEntry> accel;
     int current_menu = 0;
     int ended = 0;
+    int tearing_down = 0; // cell_screen_reset closes the windows: no activations
     Screen() = default;
     Screen &operator=(Screen &&) = default;
     // Windows still open when the program ends are released with the screen.
@@ -108,6 +109,7 @@ int deliver(TkWindow *w, TkEvent *e) {
 
 // Sends the activation changes after the z-order or visibility changed.
 void update_active(void) {
+    if (S.tearing_down) return;
     for (int round = 0; round < 16; round++) {
         TkWindow *now = front_visible();
         if (now == S.active) return;
@@ -168,14 +170,13 @@ int cell_screen_init(int cols, int rows, int client_top, int client_rows, const 
 void cell_screen_reset(void) {
     cell_menubar_close();
     S.queue.clear();
-    std::vector<TkWindow *> all = S.z;
-    S.z.clear();
-    for (TkWindow *w : all)
-        free_window(w);
-    for (TkWindow *w : S.graveyard)
-        free_window(w);
-    S.graveyard.clear();
-    if (S.main) free_window(S.main);
+    // Every window gets its destroyed event, so what its handler owns is
+    // released as when the program closes it.
+    S.tearing_down = 1;
+    for (int n = 0; n < 100000 && !S.z.empty(); n++)
+        cell_window_close(S.z.front());
+    collect();
+    release_all(S);
     S = Screen();
 }
 

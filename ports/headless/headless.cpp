@@ -10,6 +10,7 @@
 #include "support/messages.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -145,7 +146,16 @@ const CellHooks hooks = {hook_box,          hook_ask,          hook_dialog,     
 
 } // namespace
 
+// Windows still open when a test program ends are closed the regular way,
+// before the modules' own state goes away.
+static void close_at_exit(void) {
+    cell_screen_reset();
+}
+
 int hl_reset(void) {
+    static int registered = 0;
+    if (!registered) registered = atexit(close_at_exit) == 0;
+    cell_screen_reset(); // with the old hooks: the closing windows may still show boxes
     H = State();
     return cell_screen_init(80, 25, 1, 24, &hooks);
 }
