@@ -124,6 +124,10 @@ struct CellHooks {
 int cell_screen_init(int cols, int rows, int client_top, int client_rows, const CellHooks *hooks);
 // Destroys every window and forgets all state (tests start afresh).
 void cell_screen_reset(void);
+// A new screen size (a terminal was resized): the main window's client area
+// follows; child windows keep their places and sizes, and every shown window
+// is redrawn.
+void cell_screen_resize(int cols, int rows, int client_top, int client_rows);
 const CellHooks *cell_hooks(void);
 int cell_screen_cols(void);
 int cell_screen_rows(void);

@@ -180,6 +180,19 @@ void cell_screen_reset(void) {
     S = Screen();
 }
 
+void cell_screen_resize(int cols, int rows, int client_top, int client_rows) {
+    if (!S.main) return;
+    S.cols = std::max(cols, 0), S.rows = std::max(rows, 0);
+    S.client_top = client_top, S.client_rows = std::max(client_rows, 0);
+    CellState keep = S.main->canvas.st;
+    cell_canvas_init(&S.main->canvas, S.cols, S.client_rows, S.main);
+    S.main->canvas.st = keep;
+    cell_invalidate(S.main, nullptr);
+    for (TkWindow *w : S.z)
+        if (w->visible && !w->dead) cell_invalidate(w, nullptr);
+    changed();
+}
+
 const CellHooks *cell_hooks(void) {
     return &S.hooks;
 }
