@@ -1,0 +1,202 @@
+// main: the process entry and the event loop of pvn-dos, the character-mode program.
+//
+// Checklist (docs/PORTS.md): process entry in its order (single-instance
+// guard, main window with menu 9001 and accelerators 9002, app_startup, the
+// event loop until tk_end_program, quit query on hang-up); the settings
+// values "VIDEO", "DBPATH" and "DBMEM" exchanged with the environment before
+// start-up; keys, the menu bar, mouse clicks and the full-screen graph.
+#include "app/menu_resource.h"
+#include "ports/curses/port.h"
+#include "support/profile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::vector<AccelEntry> accels;
+
+void hook_box(const char *kind, const char *text) {
+    box_message(kind, text);
+}
+int hook_ask(const char *text, const char *b1, const char *b2, const char *b3) {
+    return box_ask(text, b1, b2, b3);
+}
+void hook_beep(void) {
+    term_beep();
+}
+
+// A quit request from outside (the terminal hung up, SIGTERM): the program
+// is asked for consent and, when it agrees, shuts down in order.
+void quit_from_outside(void) {
+    TkEvent e = tk_event(TK_EV_QUIT, cell_main_window());
+    e.query = 1;
+    if (cell_send_event(cell_main_window(), &e)) {
+        app_shutdown();
+        cell_end_program();
+    }
+}
+
+int accelerated(const Input &in) {
+    return accel_lookup(accels.data(), (int)accels.size(), in.key, in.shift, in.control, in.alt);
+}
+
+void choose(int command) {
+    if (command > 0) cell_menu_choose(command);
+}
+
+void key_input(const Input &in) {
+    if (TkWindow *gw = graph_screen_window()) {
+        // The full-screen graph: F3 prints the screen, Esc or Enter closes it.
+        if (in.key == TK_KEY_F(3) && !in.alt && !in.control) {
+            print_graph_screen(gw);
+            return;
+        }
+        if (in.key == TK_KEY_ENTER || in.key == TK_KEY_ESCAPE) {
+            cell_key(TK_KEY_ESCAPE, 0, 0, 0);
+            return;
+        }
+        if (in.key == TK_KEY_F(10) || in.alt) return; // no menu bar on the graph screen
+        cell_key(in.key, in.shift, in.control, 0);
+        return;
+    }
+    if (in.key == TK_KEY_F(10) && !in.alt && !in.control) {
+        choose(menu_run(0));
+        return;
+    }
+    if (in.alt && !accelerated(in)) {
+        int k = in.key >= 'A' && in.key <= 'Z' ? in.key + 32 : in.key;
+        if (k >= 'a' && k <= 'z') {
+            if (menu_has_letter(k)) {
+                choose(menu_run(k));
+                return;
+            }
+            // Alt and a letter that names no menu is the window's mnemonic key.
+            cell_key(k - 96, 0, 1, 0);
+            return;
+        }
+    }
+    cell_key(in.key, in.shift, in.control, in.alt);
+}
+
+void mouse_input(const Input &in) {
+    if (graph_screen_window()) return;
+    if (in.button == 4 || in.button == 5) {
+        // The wheel scrolls the active window's scroll bar, or moves as the arrow keys.
+        TkWindow *w = cell_active_window();
+        if (!w) return;
+        for (TkControl *c : w->controls)
+            if (c->kind == TK_SCROLL_BAR && c->visible && c->enabled) {
+                int c0, c1, r0, r1;
+                cell_cover(&c->rect, &c0, &c1, &r0, &r1);
+                int row = in.button == 4 ? r0 : r1;
+                for (int i = 0; i < 3; i++)
+                    cell_click(w, c0 * CELL_W + CELL_W / 2, row * CELL_H + CELL_H / 2, 0);
+                return;
+            }
+        cell_key(in.button == 4 ? TK_KEY_UP : TK_KEY_DOWN, 0, 0, 0);
+        return;
+    }
+    if (in.button != 1) return;
+    if (in.row == 0 && cell_screen_client_top() > 0) {
+        choose(menu_run_at(in.col));
+        return;
+    }
+    TkWindow *w = cell_window_at(in.col, in.row);
+    if (!w) return;
+    int hit = screen_frame_hit(w, in.col, in.row);
+    if (hit == 1) {
+        cell_close_box(w);
+        return;
+    }
+    if (hit == 2) {
+        cell_window_front(w);
+        return;
+    }
+    int x0, y0;
+    screen_window_origin(w, &x0, &y0);
+    int px = (in.col - x0) * CELL_W + CELL_W / 2, py = (in.row - y0) * CELL_H + CELL_H / 2;
+    cell_click(w, px, py, in.double_click);
+}
+
+} // namespace
+
+void env_settings_exchange(void) {
+    if (!profile_open(TK_PROGRAM_NAME)) return;
+    static const char *const keys[] = {"VIDEO", "DBPATH", "DBMEM"};
+    for (const char *key : keys) {
+        const char *v = getenv(key);
+        if (v) {
+            if (strlen(v) < 256) profile_put_text(key, v);
+            continue;
+        }
+        char buf[257];
+        memset(buf, 0, sizeof buf);
+        if (!profile_get(key, buf, 256)) continue;
+        // A stored value is outside input: only printable text reaches the environment.
+        int ok = 1;
+        for (const char *p = buf; *p; p++)
+            if ((unsigned char)*p < 32 || *p == 127) ok = 0;
+        if (ok) setenv(key, buf, 1);
+    }
+    profile_close();
+}
+
+int main(void) {
+    if (!term_start()) {
+        fprintf(stderr, "pvn-dos: this program needs a terminal.\n");
+        return 1;
+    }
+    CellHooks hooks;
+    memset(&hooks, 0, sizeof hooks);
+    hooks.box = hook_box;
+    hooks.ask = hook_ask;
+    hooks.dialog = box_dialog;
+    hooks.file = box_file;
+    hooks.print_page = print_hook_page;
+    hooks.print_start = print_hook_start;
+    hooks.print_dialog = box_print_setup;
+    hooks.beep = hook_beep;
+    int cols = term_cols() < 20 ? 20 : term_cols(), rows = term_rows() < 5 ? 5 : term_rows();
+    if (!cell_screen_init(cols, rows, 1, rows - 1, &hooks)) {
+        term_stop();
+        fprintf(stderr, "pvn-dos: the menu or accelerator resources are malformed.\n");
+        return 1;
+    }
+    AccelEntry table[64];
+    int n = accel_resource_load(TK_ACCEL_RESOURCE, table, 64);
+    if (n > 0) accels.assign(table, table + n);
+    if (!tk_single_instance(TK_PROGRAM_NAME)) return 1;
+    env_settings_exchange();
+    term_set_video(term_video_parse(getenv("VIDEO")));
+    screen_refresh();
+    if (!app_startup()) return 1;
+    while (!cell_program_ended()) {
+        cell_process_pending();
+        if (cell_program_ended()) break;
+        screen_refresh();
+        Input in = term_read();
+        switch (in.kind) {
+        case IN_HANGUP:
+            quit_from_outside();
+            if (!cell_program_ended()) {
+                // Nobody is left to answer; end without the program's consent.
+                app_shutdown();
+                cell_end_program();
+            }
+            break;
+        case IN_RESIZE:
+            screen_resized();
+            break;
+        case IN_KEY:
+            key_input(in);
+            break;
+        case IN_MOUSE:
+            mouse_input(in);
+            break;
+        }
+    }
+    term_stop();
+    return 0;
+}

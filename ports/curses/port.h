@@ -1,0 +1,96 @@
+// port: the parts of the character-mode port that talk to each other — the
+// screen composer, the menu bar, modal boxes, the full-screen graph and the
+// print destinations. ports/curses/term.h is the terminal underneath.
+#pragma once
+
+#include "ports/curses/term.h"
+
+#include <functional>
+
+// ---- The screen -------------------------------------------------------------------
+// The cell screen composed as the user sees it: the menu bar on row 0 (with
+// the open menu, if any), the windows bottom to top with their frames and
+// titles (the active one double-framed with a close box), or the full-screen
+// graph. cursor_col/row receive the caret cell (-1 when none shows).
+void screen_compose(Grid &g, int *cursor_col, int *cursor_row);
+// Composes and paints the screen, then each open modal box on top.
+void screen_refresh(void);
+// Follows a terminal resize.
+void screen_resized(void);
+// A child window's frame at a screen cell: 1 its close box, 2 elsewhere on it.
+int screen_frame_hit(TkWindow *w, int col, int row);
+// The screen cell of a child window's client origin.
+void screen_window_origin(TkWindow *w, int *col, int *row);
+
+// ---- Modal boxes --------------------------------------------------------------------
+// A modal box draws itself over the composed screen; screen_refresh paints
+// the stack of open boxes bottom to top.
+struct Overlay {
+    std::function<void(Grid &, int *, int *)> draw; // may set the cursor cell
+};
+void overlay_push(Overlay *o);
+void overlay_pop(Overlay *o);
+
+void box_message(const char *kind, const char *text);
+int box_ask(const char *text, const char *b1, const char *b2, const char *b3);
+void box_dialog(TkDialog *d);
+int box_file(int open, const char *title, const char *type, const char *suggested, char *name,
+             int size);
+int box_print_setup(void *setup, int size);
+// A one-line edit field inside a box: handles the key, returns 1 when taken.
+int box_edit_key(std::string &text, int &caret, const Input &in);
+
+// ---- The menu bar -------------------------------------------------------------------
+// Runs the menu bar from its remembered current command (letter 0) or from
+// the menu with this mnemonic letter; returns the chosen command, 0 for none.
+int menu_run(int letter);
+// Opens the menu under a click on row 0 at col; 0 when no title is there.
+int menu_run_at(int col);
+// Whether a menu title has this mnemonic letter.
+int menu_has_letter(int letter);
+// The menu bar as drawn on row 0 (open: index of the open menu or -1).
+void menu_draw_bar(Grid &g, int open);
+
+// ---- The full-screen graph ----------------------------------------------------------
+// The window shown as a full-screen graph: the active child window when it
+// has no controls and dots have been drawn on it; nullptr otherwise.
+TkWindow *graph_screen_window(void);
+// Composes the graph screen with its "F3=Print Esc=Cancel" line.
+void graph_screen_compose(Grid &g, TkWindow *w);
+// The graph window as text lines (dots in the chosen density) for printing.
+std::vector<std::string> graph_screen_lines(TkWindow *w, int *has_dots);
+// One cell's dots as shown in the VIDEO mode (braille, quadrants or ASCII).
+char32_t graph_dot_glyph(unsigned char dots, int video);
+
+// ---- Printing -------------------------------------------------------------------------
+// The destination of the cell printer setup block: "file:FOLDER" writes each
+// job to a new text file in FOLDER, "command:ARGS" and "command+graphics:ARGS"
+// run a program (the argument vector split at blanks, no shell) with the job
+// on its standard input. "" is a file in the start-up directory.
+enum { DEST_FILE = 0, DEST_COMMAND = 1 };
+struct PrintDest {
+    int kind;
+    int graphics; // the destination can print braille graphics
+    std::string where;
+};
+PrintDest print_dest_parse(const char *destination);
+std::string print_dest_format(const PrintDest &d);
+// Splits a command line into words: blanks separate, '...' and "..." quote.
+// Returns 0 for an empty or unterminated one.
+int print_split_command(const std::string &line, std::vector<std::string> &argv);
+// A job name as a safe file name part.
+std::string print_file_stem(const char *job);
+
+// Called around the cell layer's print job by the tk_print_ functions.
+void print_job_begin(const void *setup, int size);
+int print_hook_start(const char *job);
+int print_hook_page(const char *job, const std::vector<std::string> &lines);
+// Finishes the destination (file closed, command waited for). ok 0: the job
+// failed or was cancelled, so a partial file is removed. Returns 1 on success.
+int print_job_finish(int ok);
+// Prints the full-screen graph window (F3).
+void print_graph_screen(TkWindow *w);
+
+// ---- Start-up ----------------------------------------------------------------------------
+// Copies "VIDEO", "DBPATH" and "DBMEM" between the settings file and the environment.
+void env_settings_exchange(void);

@@ -1,0 +1,348 @@
+// screen: composes the cell screen as the terminal shows it — the menu bar,
+// the desktop, framed child windows with their controls, carets and the open
+// modal boxes — and the full-screen graph.
+#include "ports/curses/port.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::vector<Overlay *> overlays;
+
+int mono(void) {
+    return term_video() == VIDEO_MONO;
+}
+
+// The plain caption and the cell index of its mnemonic letter (-1 for none).
+std::u32string caption_cells(const std::string &caption, int *mnemonic) {
+    std::u32string in = term_widen(caption), out;
+    *mnemonic = -1;
+    for (size_t i = 0; i < in.size(); i++) {
+        if (in[i] == U'~') {
+            if (i + 1 < in.size() && in[i + 1] == U'~') {
+                out += U'~';
+                i++;
+            } else if (*mnemonic < 0 && i + 1 < in.size()) {
+                *mnemonic = (int)out.size();
+            }
+            continue;
+        }
+        out += in[i];
+    }
+    return out;
+}
+
+// Colours of a canvas cell: the nearest terminal colours, text always readable.
+void cell_colours(const CellChar &c, int *fg, int *bg, int *attr) {
+    *attr = 0;
+    if (mono()) {
+        *fg = COL_WHITE, *bg = COL_BLACK;
+        int r = (c.bg >> 16) & 255, g = (c.bg >> 8) & 255, b = c.bg & 255;
+        if (r * 3 + g * 6 + b < 1280) *attr |= GLYPH_REVERSE; // a dark background
+        if (c.attr & CELL_ATTR_STRIP) *attr |= GLYPH_UNDERLINE;
+        return;
+    }
+    *fg = term_colour(c.fg);
+    *bg = term_colour(c.bg);
+    if (c.attr & CELL_ATTR_STRIP) {
+        // An edit field: a highlighted strip.
+        if (*bg == COL_WHITE) *bg = COL_CYAN;
+    }
+    if (*fg == *bg) *fg = *bg == COL_BLACK || *bg == COL_BLUE ? COL_WHITE : COL_BLACK;
+    if (c.attr & CELL_ATTR_DISABLED) *attr |= GLYPH_DIM;
+}
+
+void draw_control(Grid &g, const TkControl *c, int x0, int y0, int active) {
+    int c0, c1, r0, r1;
+    cell_cover(&c->rect, &c0, &c1, &r0, &r1);
+    if (c0 > c1 || r0 > r1) return;
+    int mid = (r0 + r1) / 2;
+    int dim = c->enabled ? 0 : GLYPH_DIM;
+    int wfg = COL_BLACK, wbg = COL_WHITE, base = dim;
+    if (mono()) wfg = COL_WHITE, wbg = COL_BLACK;
+    int mn;
+    std::u32string t = caption_cells(c->caption, &mn);
+    switch (c->kind) {
+    case TK_PUSH_BUTTON: {
+        int width = c1 - c0 + 1;
+        int fg = COL_BLACK, bg = COL_GREEN, attr = base;
+        if (mono()) fg = COL_WHITE, bg = COL_BLACK, attr |= c->enabled ? GLYPH_REVERSE : 0;
+        if (!c->enabled && !mono()) bg = COL_WHITE;
+        if ((int)t.size() > width - 2) t.resize(std::max(width - 2, 0));
+        int at = std::max((width - (int)t.size()) / 2, width >= 2 ? 1 : 0);
+        for (int i = 0; i < width; i++) {
+            char32_t ch = U' ';
+            if (width >= 2 && i == 0) ch = U'[';
+            if (width >= 2 && i == width - 1) ch = U']';
+            int k = i - at;
+            int a = attr;
+            int f = fg;
+            if (k >= 0 && k < (int)t.size()) {
+                ch = t[k];
+                if (k == mn && c->enabled) {
+                    if (mono())
+                        a |= GLYPH_UNDERLINE;
+                    else
+                        f = COL_WHITE, a |= GLYPH_BOLD;
+                }
+            }
+            g.put(x0 + c0 + i, y0 + mid, ch, f, bg, a);
+        }
+        break;
+    }
+    case TK_CHECK_BOX:
+    case TK_RADIO_BUTTON: {
+        const char32_t *mark =
+            c->kind == TK_CHECK_BOX ? (c->check ? U"[X]" : U"[ ]") : (c->check ? U"(*)" : U"( )");
+        for (int i = 0; i < 3; i++)
+            g.put(x0 + c0 + i, y0 + mid, mark[i], wfg, wbg, base);
+        for (size_t i = 0; i < t.size(); i++)
+            g.put(x0 + c0 + 4 + (int)i, y0 + mid, t[i], wfg, wbg,
+                  base | ((int)i == mn ? GLYPH_UNDERLINE : 0));
+        break;
+    }
+    case TK_SCROLL_BAR: {
+        int th = cell_scroll_thumb_row(c, r0, r1);
+        for (int col = c0; col <= c1; col++)
+            for (int row = r0; row <= r1; row++) {
+                char32_t ch = row == r0 ? U'▲' : row == r1 ? U'▼' : row == th ? U'█' : U'░';
+                if (r1 == r0) ch = U'█';
+                g.put(x0 + col, y0 + row, ch, mono() ? COL_WHITE : COL_BLUE, wbg, base);
+            }
+        break;
+    }
+    }
+    (void)active;
+}
+
+// The canvas of a window into the grid at screen cell (x0, y0), rows from
+// min_row on only.
+void draw_canvas(Grid &g, TkWindow *w, int x0, int y0, int min_row, int video) {
+    const TkCanvas &cv = w->canvas;
+    for (int r = 0; r < cv.rows; r++) {
+        if (y0 + r < min_row) continue;
+        for (int c = 0; c < cv.cols; c++) {
+            const CellChar &cc = cv.cells[(size_t)r * cv.cols + c];
+            int fg, bg, attr;
+            cell_colours(cc, &fg, &bg, &attr);
+            char32_t ch = cc.ch ? cc.ch : cc.dots ? graph_dot_glyph(cc.dots, video) : U' ';
+            g.put(x0 + c, y0 + r, ch, fg, bg, attr);
+        }
+    }
+}
+
+} // namespace
+
+void screen_window_origin(TkWindow *w, int *col, int *row) {
+    *col = cell_of_pixel(w->x, CELL_W);
+    *row = cell_screen_client_top() + cell_of_pixel(w->y, CELL_H);
+}
+
+int screen_frame_hit(TkWindow *w, int col, int row) {
+    int x0, y0;
+    screen_window_origin(w, &x0, &y0);
+    int x1 = x0 + w->canvas.cols, y1 = y0 + w->canvas.rows;
+    if (row == y0 - 1 && col >= x0 && col <= x0 + 2 && w == cell_active_window()) return 1;
+    if (row == y0 - 1 || row == y1 || col == x0 - 1 || col == x1) return 2;
+    return 0;
+}
+
+void screen_compose(Grid &g, int *cursor_col, int *cursor_row) {
+    int cols = cell_screen_cols(), rows = cell_screen_rows(), top = cell_screen_client_top();
+    *cursor_col = *cursor_row = -1;
+    if (TkWindow *gw = graph_screen_window()) {
+        graph_screen_compose(g, gw);
+        return;
+    }
+    int dfg = COL_WHITE, dbg = mono() ? COL_BLACK : COL_BLUE;
+    g.init(cols, rows, Glyph{U' ', dfg, dbg, 0});
+    TkWindow *active = cell_active_window();
+    for (TkWindow *w : cell_windows_bottom_up()) {
+        int x0, y0;
+        screen_window_origin(w, &x0, &y0);
+        int x1 = x0 + w->canvas.cols, y1 = y0 + w->canvas.rows;
+        int is_active = w == active;
+        int ffg = mono() ? COL_WHITE : is_active ? COL_WHITE : COL_BLACK;
+        int fbg = mono() ? COL_BLACK : is_active ? COL_BLUE : COL_WHITE;
+        if (!mono() && is_active) ffg = COL_WHITE, fbg = COL_CYAN;
+        g.frame(x0 - 1, y0 - 1, x1, y1, mono() ? COL_WHITE : COL_BLACK,
+                mono() ? COL_BLACK : COL_WHITE, is_active);
+        // The title centred on the top edge; the active window's close box left of it.
+        std::u32string title = term_widen(w->title);
+        int room = w->canvas.cols - 6;
+        if ((int)title.size() > room) title.resize(std::max(room, 0));
+        if (!title.empty()) {
+            int at = x0 + (w->canvas.cols - (int)title.size() - 2) / 2;
+            std::string t8;
+            g.put(at, y0 - 1, U' ', ffg, fbg);
+            for (size_t i = 0; i < title.size(); i++)
+                g.put(at + 1 + (int)i, y0 - 1, title[i], ffg, fbg, is_active ? GLYPH_BOLD : 0);
+            g.put(at + 1 + (int)title.size(), y0 - 1, U' ', ffg, fbg);
+        }
+        if (is_active) {
+            int fg = mono() ? COL_WHITE : COL_GREEN, bg = mono() ? COL_BLACK : COL_WHITE;
+            g.put(x0, y0 - 1, U'[', COL_BLACK, bg);
+            g.put(x0 + 1, y0 - 1, U'■', fg, bg, GLYPH_BOLD);
+            g.put(x0 + 2, y0 - 1, U']', COL_BLACK, bg);
+        }
+        draw_canvas(g, w, x0, y0, top, term_video());
+        for (const TkControl *c : w->controls)
+            if (c->visible) draw_control(g, c, x0, y0, is_active);
+        // A little shadow to the right and below, as far as the screen goes.
+        for (int r = y0; r <= y1 + 1; r++) {
+            Glyph *s = g.at(x1 + 1, r);
+            if (s && r >= top) s->fg = COL_BLACK, s->bg = COL_BLACK, s->attr = GLYPH_DIM;
+        }
+        for (int c = x0; c <= x1 + 1; c++) {
+            Glyph *s = g.at(c, y1 + 1);
+            if (s) s->fg = COL_BLACK, s->bg = COL_BLACK, s->attr = GLYPH_DIM;
+        }
+        if (is_active) {
+            int cc, cr, vis;
+            cell_caret_cell(w, &cc, &cr, &vis);
+            if (vis && cc >= 0 && cr >= 0 && cc < w->canvas.cols && cr < w->canvas.rows &&
+                y0 + cr >= top) {
+                *cursor_col = x0 + cc;
+                *cursor_row = y0 + cr;
+            }
+        }
+    }
+    if (top > 0) menu_draw_bar(g, -1);
+}
+
+void overlay_push(Overlay *o) {
+    overlays.push_back(o);
+}
+
+void overlay_pop(Overlay *o) {
+    auto it = std::find(overlays.begin(), overlays.end(), o);
+    if (it != overlays.end()) overlays.erase(it);
+}
+
+void screen_refresh(void) {
+    if (!term_active()) return;
+    Grid g;
+    int cc, cr;
+    screen_compose(g, &cc, &cr);
+    for (Overlay *o : overlays) {
+        cc = cr = -1;
+        if (o->draw) o->draw(g, &cc, &cr);
+    }
+    term_paint(g, cc, cr);
+}
+
+void screen_resized(void) {
+    int cols = std::max(term_cols(), 20), rows = std::max(term_rows(), 5);
+    cell_screen_resize(cols, rows, 1, rows - 1);
+}
+
+// ---- The full-screen graph --------------------------------------------------------
+
+TkWindow *graph_screen_window(void) {
+    TkWindow *w = cell_active_window();
+    if (!w || !w->visible || !w->controls.empty()) return nullptr;
+    for (const CellChar &c : w->canvas.cells)
+        if (c.dots) return w;
+    return nullptr;
+}
+
+char32_t graph_dot_glyph(unsigned char dots, int video) {
+    if (!dots) return U' ';
+    // Braille bits: left column rows 0-2 = 0x01 0x02 0x04, row 3 = 0x40;
+    // right column rows 0-2 = 0x08 0x10 0x20, row 3 = 0x80.
+    static const unsigned char bit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    if (video == VIDEO_HIGH || video == VIDEO_MONO) return 0x2800 + dots;
+    int on[4][2];
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 2; c++)
+            on[r][c] = (dots & bit[r][c]) != 0;
+    if (video == VIDEO_MED) {
+        // Quadrant blocks: upper-left, upper-right, lower-left, lower-right.
+        int ul = on[0][0] | on[1][0], ur = on[0][1] | on[1][1];
+        int ll = on[2][0] | on[3][0], lr = on[2][1] | on[3][1];
+        static const char32_t quad[16] = {U' ', U'▘', U'▝', U'▀', U'▖', U'▌', U'▞', U'▛',
+                                          U'▗', U'▚', U'▐', U'▜', U'▄', U'▙', U'▟', U'█'};
+        return quad[ul | ur << 1 | ll << 2 | lr << 3];
+    }
+    // One ASCII mark whose shape follows the dots.
+    int rmin = 4, rmax = -1, lsum = 0, ln = 0, rsum = 0, rn = 0;
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 2; c++)
+            if (on[r][c]) {
+                rmin = std::min(rmin, r), rmax = std::max(rmax, r);
+                if (c == 0)
+                    lsum += r, ln++;
+                else
+                    rsum += r, rn++;
+            }
+    if (rmax - rmin >= 2) {
+        if (!ln || !rn) return '|';
+        int l = lsum * rn, rr = rsum * ln; // compare the mean rows of the two columns
+        return l > rr ? '/' : l < rr ? '\\' : '|';
+    }
+    if (rmax <= 0) return '\'';
+    if (rmin >= 3) return '_';
+    if (rmin >= 2) return '.';
+    return '-';
+}
+
+void graph_screen_compose(Grid &g, TkWindow *w) {
+    int cols = cell_screen_cols(), rows = cell_screen_rows();
+    int video = term_video();
+    g.init(cols, rows, Glyph{U' ', COL_WHITE, COL_BLACK, 0});
+    const TkCanvas &cv = w->canvas;
+    int x0 = std::max((cols - cv.cols) / 2, 0), y0 = std::max((rows - 1 - cv.rows) / 2, 0);
+    for (int r = 0; r < cv.rows && y0 + r < rows - 1; r++)
+        for (int c = 0; c < cv.cols; c++) {
+            const CellChar &cc = cv.cells[(size_t)r * cv.cols + c];
+            int fg = COL_WHITE, bg = COL_BLACK, attr = 0;
+            if (video != VIDEO_MONO) {
+                fg = term_colour(cc.fg);
+                bg = term_colour(cc.bg);
+                // The graphics screen is dark: the white page becomes black and
+                // black ink white; coloured ink keeps its colour.
+                if (bg == COL_WHITE) bg = COL_BLACK;
+                if (fg == COL_BLACK || fg == bg) fg = COL_WHITE;
+                if (fg == COL_BLUE) attr |= GLYPH_BOLD;
+            }
+            char32_t ch = cc.ch ? cc.ch : cc.dots ? graph_dot_glyph(cc.dots, video) : U' ';
+            g.put(x0 + c, y0 + r, ch, fg, bg, attr);
+        }
+    std::string hint = "F3=Print Esc=Cancel";
+    for (int c = 0; c < cols; c++)
+        g.put(c, rows - 1, U' ', COL_BLACK, COL_WHITE, video == VIDEO_MONO ? GLYPH_REVERSE : 0);
+    g.text(1, rows - 1, hint, COL_BLACK, COL_WHITE, video == VIDEO_MONO ? GLYPH_REVERSE : 0);
+}
+
+std::vector<std::string> graph_screen_lines(TkWindow *w, int *has_dots) {
+    std::vector<std::string> out;
+    *has_dots = 0;
+    const TkCanvas &cv = w->canvas;
+    int video = term_video() == VIDEO_MONO ? VIDEO_HIGH : term_video();
+    for (int r = 0; r < cv.rows; r++) {
+        std::u32string line;
+        for (int c = 0; c < cv.cols; c++) {
+            const CellChar &cc = cv.cells[(size_t)r * cv.cols + c];
+            if (cc.dots && !cc.ch) *has_dots = 1;
+            line += cc.ch ? cc.ch : cc.dots ? graph_dot_glyph(cc.dots, video) : U' ';
+        }
+        while (!line.empty() && line.back() == U' ')
+            line.pop_back();
+        std::string s;
+        for (char32_t c : line) {
+            if (c < 0x80) {
+                s += (char)c;
+            } else if (c < 0x800) {
+                s += (char)(0xC0 | (c >> 6)), s += (char)(0x80 | (c & 0x3F));
+            } else {
+                s += (char)(0xE0 | (c >> 12)), s += (char)(0x80 | ((c >> 6) & 0x3F));
+                s += (char)(0x80 | (c & 0x3F));
+            }
+        }
+        out.push_back(s);
+    }
+    while (!out.empty() && out.back().empty())
+        out.pop_back();
+    return out;
+}
