@@ -12,9 +12,11 @@
 
 namespace {
 
-constexpr int MEMBERS = 6;
+// Members per generation; more than a small cache holds forces pages out
+// between commits.
+int members = 6;
 
-// Opens schema t with one family and MEMBERS funds of generation 0 (flushed).
+// Opens schema t with one family and members funds of generation 0 (flushed).
 void make_database(void) {
     write_schema_t(".", 512);
     ASSERT_EQ(d_open("t", "x"), S_OKAY);
@@ -22,7 +24,7 @@ void make_database(void) {
     d_fillnew(T_FAM, fam);
     d_connect(S_FAMS);
     d_setor(S_FUNDS);
-    for (int i = 0; i < MEMBERS; i++) {
+    for (int i = 0; i < members; i++) {
         add_fund((int16_t)i, 0);
         d_connect(S_FUNDS);
         d_setor(S_LINES);
@@ -36,14 +38,14 @@ void make_database(void) {
     d_close();
 }
 
-// Replaces every member of the family by MEMBERS new ones of generation gen.
+// Replaces every member of the family by members new ones of generation gen.
 void rewrite_members(int32_t gen) {
     DB_ADDR sys = 1;
     d_crset(&sys);
     d_findfm(S_FAMS);
     d_setor(S_FUNDS);
     d_delset(S_FUNDS);
-    for (int i = 0; i < MEMBERS; i++) {
+    for (int i = 0; i < members; i++) {
         add_fund((int16_t)i, gen);
         d_connect(S_FUNDS);
         d_setor(S_LINES);
@@ -75,7 +77,7 @@ int32_t check_generation(std::string *why) {
         gens.push_back(g);
     }
     d_close();
-    if (gens.size() != MEMBERS) {
+    if ((int)gens.size() != members) {
         *why = "member count " + std::to_string(gens.size());
         return -1;
     }
@@ -125,8 +127,7 @@ static __attribute__((noinline)) bool rewrite_until_cut(int32_t gen) {
     return true;
 }
 
-TEST(DbCrash, PowerCutAtEveryWriteKeepsOldOrNew) {
-    TempDir dir;
+void power_cut_at_every_write(void) {
     make_database();
     DbFileOps ops = *dbf_default_ops();
     ops.pwrite = cut_pwrite;
@@ -154,6 +155,19 @@ TEST(DbCrash, PowerCutAtEveryWriteKeepsOldOrNew) {
         }
     }
     EXPECT_TRUE(finished);
+}
+
+TEST(DbCrash, PowerCutAtEveryWriteKeepsOldOrNew) {
+    TempDir dir;
+    power_cut_at_every_write();
+}
+
+TEST(DbCrash, PowerCutWithPagesEvictedBeforeTheFlush) {
+    TempDir dir;
+    members = 40;
+    d_setpages(5);
+    power_cut_at_every_write();
+    members = 6;
 }
 
 TEST(DbCrash, CutDuringRecoveryIsRecoveredAgain) {

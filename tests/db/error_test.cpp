@@ -157,6 +157,30 @@ TEST(DbFatal, ShortReadOfPageAndDictionary) {
     EXPECT_EQ(db_test_text, "Fatal error: Error reading file 't.dbd.'");
 }
 
+TEST(DbFatal, OutOfMemoryAtEveryAllocation) {
+    TempDir dir;
+    write_schema_t();
+    bool opened = false;
+    for (long n = 0; n < 100 && !opened; n++) {
+        mem_fail_after(n);
+        int status = DB_TRAPPED({
+            if (d_open("t", "x") == S_OKAY) {
+                char fam[32] = "F";
+                d_fillnew(T_FAM, fam);
+                d_connect(S_FAMS);
+                d_flush();
+                opened = true;
+            }
+        });
+        mem_fail_reset();
+        if (!opened) EXPECT_EQ(status, MSG_DB_NOMEM) << n;
+        d_reset();
+    }
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    EXPECT_EQ(db_check(), "");
+}
+
 // ---- Dump files ----
 
 TEST(DbDump, RingKeepsOneGap) {
