@@ -173,7 +173,9 @@ TEST(DbFatal, OutOfMemoryAtEveryAllocation) {
             }
         });
         mem_fail_reset();
-        if (!opened) EXPECT_EQ(status, MSG_DB_NOMEM) << n;
+        if (!opened) {
+            EXPECT_EQ(status, MSG_DB_NOMEM) << n;
+        }
         d_reset();
     }
     EXPECT_TRUE(opened);
