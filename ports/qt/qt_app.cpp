@@ -1,0 +1,361 @@
+// qt_app: the process entry, the main window, its menu bar and accelerators,
+// and the keyboard.
+//
+// Implements: process entry, main window, menus (enable, enabled, current),
+// accelerators, key events, quit query, wait cursor, beep, directories and
+// environment.
+//
+// Keys are taken by an application-wide filter while the main window has the
+// keyboard and no modal box is up: an accelerator runs its command, every
+// other key goes to the active child window as a toolkit key code. Alt with a
+// letter that is no accelerator is left to the menu bar, so the menu titles'
+// mnemonics work. The filter also claims the keys Qt's MDI area would use
+// itself (Ctrl+F4, Ctrl+F6, Ctrl+Tab), so they reach the program.
+#include "ports/qt/qt_port.h"
+
+#include "support/findfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QtState &S = qt_state();
+
+enum { MENU_MAX = 64, ACCEL_MAX = 64 };
+
+int menu_command_of(QAction *a) {
+    return a ? a->data().toInt() : 0;
+}
+
+// The name of an accelerator's key as menus show it ("Alt+O", "F3").
+QString accel_name(const AccelEntry &a) {
+    QString s;
+    if (a.control) s += "Ctrl+";
+    if (a.alt) s += "Alt+";
+    if (a.shift) s += "Shift+";
+    if (a.key >= TK_KEY_F(2) && a.key <= TK_KEY_F(12))
+        s += QString("F%1").arg(a.key - 320);
+    else if (a.key == TK_KEY_HELP)
+        s += "F1";
+    else
+        s += QChar(a.key).toUpper();
+    return s;
+}
+
+int menu_index(int command) {
+    for (size_t i = 0; i < S.actions.size(); i++)
+        if (menu_command_of(S.actions[i]) == command) return (int)i;
+    return -1;
+}
+
+class KeyFilter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override {
+        QEvent::Type t = ev->type();
+        if (t != QEvent::KeyPress && t != QEvent::ShortcutOverride) return false;
+        if (!S.main_frame || S.ended) return false;
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+        QWidget *target = qobject_cast<QWidget *>(obj);
+        if (!target || target->window() != S.main_frame) return false;
+        QKeyEvent *k = static_cast<QKeyEvent *>(ev);
+        int shift, control, alt;
+        int key = qt_map_key(k->key(), k->modifiers(), k->text(), &shift, &control, &alt);
+        if (!key) return false;
+        int command = accel_lookup(S.accel.data(), (int)S.accel.size(), key, shift, control, alt);
+        // Alt with a key that is no accelerator belongs to the menu bar.
+        if (!command && alt) return false;
+        if (t == QEvent::ShortcutOverride) {
+            ev->accept();
+            return true;
+        }
+        if (command) {
+            // Like a menu choice, an accelerator of a disabled item does nothing.
+            int i = menu_index(command);
+            if (i < 0 || S.actions[i]->isEnabled()) qt_run_command(command);
+            return true;
+        }
+        TkWindow *w = tk_active_window();
+        if (w) {
+            TkEvent e = tk_event(TK_EV_KEY, w);
+            e.key = key, e.shift = shift, e.control = control;
+            qt_deliver(w, &e);
+        }
+        return true;
+    }
+};
+
+KeyFilter *key_filter;
+
+void build_menu(QMenuBar *bar) {
+    MenuEntry entries[MENU_MAX];
+    int n = menu_resource_load(TK_MENU_RESOURCE, entries, MENU_MAX);
+    QMenu *menu = nullptr;
+    for (int i = 0; i < n; i++) {
+        const MenuEntry &m = entries[i];
+        if (m.kind == MENU_TOP) {
+            menu = bar->addMenu(QString::fromUtf8(m.text));
+        } else if (m.kind == MENU_SEPARATOR) {
+            if (menu) menu->addSeparator();
+        } else if (m.kind == MENU_ITEM && menu) {
+            QString text = QString::fromUtf8(m.text);
+            // Show the accelerator beside the item (the filter does the work).
+            for (const AccelEntry &a : S.accel)
+                if (a.command == m.command) {
+                    text += "\t" + accel_name(a);
+                    break;
+                }
+            QAction *act = menu->addAction(text);
+            act->setData(m.command);
+            int command = m.command;
+            QObject::connect(act, &QAction::triggered, act, [command] {
+                if (!S.ended && S.depth == 0) qt_run_command(command);
+            });
+            S.actions.push_back(act);
+        }
+    }
+}
+
+} // namespace
+
+int qt_map_key(int qt_key, Qt::KeyboardModifiers mods, const QString &text, int *shift,
+               int *control, int *alt) {
+    *shift = (mods & Qt::ShiftModifier) != 0;
+    *control = (mods & Qt::ControlModifier) != 0;
+    *alt = (mods & Qt::AltModifier) != 0;
+    switch (qt_key) {
+    case Qt::Key_Backspace:
+        return TK_KEY_BACKSPACE;
+    case Qt::Key_Tab:
+        return *shift ? TK_KEY_BACK_TAB : TK_KEY_TAB;
+    case Qt::Key_Backtab:
+        return TK_KEY_BACK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return TK_KEY_ENTER;
+    case Qt::Key_Escape:
+        return TK_KEY_ESCAPE;
+    case Qt::Key_Delete:
+        return *shift || *control ? TK_KEY_CLEAR : TK_KEY_DELETE;
+    case Qt::Key_Insert:
+        return TK_KEY_INSERT;
+    case Qt::Key_Up:
+        return TK_KEY_UP;
+    case Qt::Key_Down:
+        return TK_KEY_DOWN;
+    case Qt::Key_Left:
+        return TK_KEY_LEFT;
+    case Qt::Key_Right:
+        return TK_KEY_RIGHT;
+    case Qt::Key_PageUp:
+        return TK_KEY_PAGE_UP;
+    case Qt::Key_PageDown:
+        return TK_KEY_PAGE_DOWN;
+    case Qt::Key_Home:
+        return *control ? TK_KEY_FIRST : TK_KEY_LINE_START;
+    case Qt::Key_End:
+        return *control ? TK_KEY_LAST : TK_KEY_LINE_END;
+    default:
+        break;
+    }
+    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12) return TK_KEY_F(qt_key - Qt::Key_F1 + 1);
+    // A letter with Control is its control code; with Alt the plain letter.
+    if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z && (*control || *alt)) {
+        int letter = qt_key - Qt::Key_A;
+        return *control ? letter + 1 : 'a' + letter;
+    }
+    if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9 && (*control || *alt))
+        return '0' + (qt_key - Qt::Key_0);
+    if (qt_key == Qt::Key_Space) return TK_KEY_SPACE;
+    if (text.size() == 1) {
+        ushort u = text.at(0).unicode();
+        if (u >= 32 && u <= 126) return u;
+    }
+    return 0;
+}
+
+void qt_run_command(int command) {
+    if (S.ended) return;
+    TkEvent e = tk_event(TK_EV_COMMAND, &S.main);
+    e.command = command;
+    // Through a handler level, so windows closed on the way are freed afterwards.
+    struct Level {
+        Level() { S.depth++; }
+        ~Level() {
+            S.depth--;
+            qt_collect();
+        }
+    } level;
+    if (tk_builtin_command(command)) return;
+    qt_deliver(&S.main, &e);
+}
+
+QtFrame::QtFrame() {}
+
+void QtFrame::closeEvent(QCloseEvent *ev) {
+    ev->ignore();
+    if (S.ended || S.depth > 0) return;
+    TkEvent e = tk_event(TK_EV_QUIT, &S.main);
+    e.query = 1;
+    if (qt_deliver(&S.main, &e)) {
+        app_shutdown();
+        tk_end_program();
+    }
+}
+
+QAction *qt_menu_action(int command) {
+    int i = menu_index(command);
+    return i < 0 ? nullptr : S.actions[i];
+}
+
+int qt_main_window_create(void) {
+    if (S.main_frame) return 1;
+    S.main = TkWindow{};
+    S.main.is_main = 1;
+    S.main.visible = 1;
+    S.main.title = TK_PROGRAM_NAME;
+    qt_canvas_init(&S.main.canvas, &S.main);
+    qt_canvas_resize(&S.main.canvas, 1, 1, 1);
+
+    AccelEntry accel[ACCEL_MAX];
+    int na = accel_resource_load(TK_ACCEL_RESOURCE, accel, ACCEL_MAX);
+    S.accel.assign(accel, accel + (na > 0 ? na : 0));
+
+    QtFrame *frame = new QtFrame();
+    frame->setWindowTitle(TK_PROGRAM_NAME);
+    QMdiArea *mdi = new QMdiArea(frame);
+    mdi->setBackground(frame->palette().brush(QPalette::Dark));
+    mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    frame->setCentralWidget(mdi);
+    S.main_frame = frame;
+    S.mdi = mdi;
+    build_menu(frame->menuBar());
+    // A click that activates another sub-window brings it to the front.
+    QObject::connect(mdi, &QMdiArea::subWindowActivated, mdi, [](QMdiSubWindow *sub) {
+        if (S.syncing || S.ended || !sub) return;
+        QtSubWindow *q = qobject_cast<QtSubWindow *>(sub);
+        if (!q || !q->window || q->window->dead || q->window == S.active) return;
+        tk_window_front(q->window);
+    });
+    // The MDI area filters the application's keys too (Ctrl+Tab); the filter
+    // installed last runs first, so ours goes in after it.
+    if (!key_filter) key_filter = new KeyFilter(qApp);
+    qApp->removeEventFilter(key_filter);
+    qApp->installEventFilter(key_filter);
+    frame->showMaximized();
+    return 1;
+}
+
+void qt_reset(void) {
+    // Closes what a test left open, without delivering anything more.
+    for (TkWindow *w : S.z) {
+        for (TkControl *c : w->controls)
+            delete c;
+        delete w;
+    }
+    S.z.clear();
+    S.queue.clear();
+    S.active = nullptr;
+    S.depth = 0;
+    qt_collect();
+    delete S.main_frame;
+    S.main_frame = nullptr;
+    S.mdi = nullptr;
+    S.actions.clear();
+    S.accel.clear();
+    S.ended = 0;
+    S.scheduled = 0;
+    S.syncing = 0;
+    if (S.wait_cursor) {
+        QApplication::restoreOverrideCursor();
+        S.wait_cursor = 0;
+    }
+}
+
+int qt_run(int argc, char **argv) {
+    startup_dir_record();
+    QApplication app(argc, argv);
+    app.setApplicationName(TK_PROGRAM_NAME);
+    app.setQuitOnLastWindowClosed(false);
+    if (!tk_single_instance(TK_PROGRAM_NAME)) return 1;
+    if (!qt_main_window_create()) return 1;
+    if (!app_startup()) {
+        qt_reset();
+        return 1;
+    }
+    int status = 0;
+    if (!S.ended) status = app.exec();
+    qt_reset();
+    tk_single_instance_release();
+    return status;
+}
+
+// ---- Menus --------------------------------------------------------------------------
+
+void tk_menu_enable(int command, int enable) {
+    int i = menu_index(command);
+    if (i >= 0) S.actions[i]->setEnabled(enable != 0);
+}
+
+int tk_menu_enabled(int command) {
+    int i = menu_index(command);
+    return i >= 0 && S.actions[i]->isEnabled();
+}
+
+void tk_menu_set_current(int command) {
+    // The windowed menu bar opens where the user clicks; nothing to remember.
+}
+
+// ---- Miscellaneous ------------------------------------------------------------------
+
+void tk_wait_cursor(void) {
+    if (S.wait_cursor || !qApp) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    S.wait_cursor = 1;
+    // Back to the arrow once the event loop runs again.
+    QTimer::singleShot(0, qApp, [] {
+        if (S.wait_cursor) {
+            QApplication::restoreOverrideCursor();
+            S.wait_cursor = 0;
+        }
+    });
+}
+
+void tk_beep(void) {
+    QApplication::beep();
+}
+
+int tk_current_dir(char *buf, int size) {
+    if (!buf || size <= 0) return 0;
+    return getcwd(buf, (size_t)size) != nullptr;
+}
+
+int tk_startup_dir(char *buf, int size) {
+    const char *d = startup_dir();
+    if (!buf || size <= 0 || !d || (int)strlen(d) >= size) return 0;
+    strcpy(buf, d);
+    return 1;
+}
+
+const char *tk_getenv(const char *name) {
+    return name ? getenv(name) : nullptr;
+}
+
+int tk_setenv(const char *name, const char *value) {
+    if (!name || !*name || strchr(name, '=')) return 0;
+    return setenv(name, value ? value : "", 1) == 0;
+}

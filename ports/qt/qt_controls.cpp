@@ -1,0 +1,250 @@
+// qt_controls: push buttons, radio buttons, check boxes and scroll bars on a
+// child window's canvas.
+//
+// Implements: controls (create, destroy, id, enable, show, move, caption,
+// check state, scroll range and position).
+//
+// The controls are real Qt widgets placed on the item rectangles. They take
+// no keyboard focus (the program moves its own focus with the keys) and never
+// change their own state: a click only sends TK_EV_CONTROL, and the program
+// then sets the check mark or the scroll position. A scroll bar's own move is
+// undone at once and reported as the action it was.
+#include "ports/qt/qt_port.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QtState &S = qt_state();
+
+QRect qrect(const TkRect *r) {
+    return QRect(r->left, r->top, std::max(0, r->right - r->left), std::max(0, r->bottom - r->top));
+}
+
+void report(TkControl *c, int action, int thumb) {
+    TkWindow *w = c->window;
+    if (!w || w->dead || S.ended) return;
+    struct Level {
+        Level() { S.depth++; }
+        ~Level() {
+            S.depth--;
+            qt_collect();
+        }
+    } level;
+    if (tk_active_window() != w) tk_window_front(w);
+    if (w->dead) return;
+    TkEvent e = tk_event(TK_EV_CONTROL, w);
+    e.id = c->id;
+    e.source = c;
+    e.action = action;
+    e.thumb = thumb;
+    qt_deliver(w, &e);
+}
+
+int live(TkControl *c) {
+    return c && c->window && !c->window->dead && c->widget;
+}
+
+} // namespace
+
+// '~' (or '&') marks the mnemonic; Qt marks it with '&' and doubles a plain one.
+QString qt_caption(const char *caption, char marker) {
+    QString out;
+    if (!caption) return out;
+    QString in = QString::fromUtf8(caption);
+    for (int i = 0; i < in.size(); i++) {
+        QChar ch = in.at(i);
+        if (ch == QLatin1Char(marker)) {
+            if (i + 1 < in.size() && in.at(i + 1) == QLatin1Char(marker)) {
+                out += marker == '&' ? QStringLiteral("&&") : QString(QLatin1Char(marker));
+                i++;
+            } else {
+                out += QLatin1Char('&');
+            }
+        } else if (ch == QLatin1Char('&')) {
+            out += QStringLiteral("&&");
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+void qt_controls_drop(TkWindow *w) {
+    for (TkControl *c : w->controls) {
+        if (c->widget) {
+            c->widget->disconnect();
+            c->widget->hide();
+            c->widget->deleteLater();
+        }
+        c->widget = nullptr;
+    }
+}
+
+TkControl *tk_control_create(TkWindow *w, int kind, int id, const TkRect *r, const char *caption,
+                             int visible, int enabled) {
+    if (!w || w->dead || w->is_main || !w->view || !r) return nullptr;
+    if (kind < TK_PUSH_BUTTON || kind > TK_SCROLL_BAR) return nullptr;
+    TkControl *c = new (std::nothrow) TkControl{};
+    if (!c) return nullptr;
+    c->window = w;
+    c->kind = kind, c->id = id, c->rect = *r;
+    c->min = 0, c->max = 0, c->pos = 0;
+    QWidget *widget = nullptr;
+    QString text = qt_caption(caption, '~');
+    switch (kind) {
+    case TK_PUSH_BUTTON: {
+        QPushButton *b = new QPushButton(text, w->view);
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, b, [c] { report(c, TK_SCROLL_NONE, 0); });
+        widget = b;
+        break;
+    }
+    case TK_CHECK_BOX:
+    case TK_RADIO_BUTTON: {
+        QAbstractButton *b;
+        if (kind == TK_CHECK_BOX) {
+            b = new QtCheckBox(text, w->view);
+        } else {
+            QtRadioButton *rb = new QtRadioButton(text, w->view);
+            rb->setAutoExclusive(false);
+            b = rb;
+        }
+        b->setCheckable(true);
+        QObject::connect(b, &QAbstractButton::clicked, b, [c] { report(c, TK_SCROLL_NONE, 0); });
+        widget = b;
+        break;
+    }
+    case TK_SCROLL_BAR: {
+        QScrollBar *s = new QScrollBar(Qt::Vertical, w->view);
+        s->setRange(0, 0);
+        QObject::connect(s, &QAbstractSlider::actionTriggered, s, [c, s](int action) {
+            int tk = TK_SCROLL_NONE;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepSub:
+                tk = TK_SCROLL_LINE_UP;
+                break;
+            case QAbstractSlider::SliderSingleStepAdd:
+                tk = TK_SCROLL_LINE_DOWN;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                tk = TK_SCROLL_PAGE_UP;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                tk = TK_SCROLL_PAGE_DOWN;
+                break;
+            case QAbstractSlider::SliderMove:
+                tk = TK_SCROLL_THUMB;
+                break;
+            default:
+                return;
+            }
+            int thumb = s->sliderPosition();
+            // The program moves the bar; while dragging the thumb follows the mouse.
+            if (tk != TK_SCROLL_THUMB) s->setSliderPosition(c->pos);
+            report(c, tk, thumb);
+        });
+        widget = s;
+        break;
+    }
+    }
+    // Buttons show their mnemonic but leave the keys to the program.
+    if (QAbstractButton *b = qobject_cast<QAbstractButton *>(widget))
+        b->setShortcut(QKeySequence());
+    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setGeometry(qrect(r));
+    widget->setEnabled(enabled != 0);
+    widget->setVisible(visible != 0);
+    c->widget = widget;
+    w->controls.push_back(c);
+    return c;
+}
+
+void tk_control_destroy(TkControl *c) {
+    if (!c || !c->window || c->window->dead) return;
+    TkWindow *w = c->window;
+    auto it = std::find(w->controls.begin(), w->controls.end(), c);
+    if (it == w->controls.end()) return;
+    w->controls.erase(it);
+    if (c->widget) {
+        c->widget->disconnect();
+        c->widget->hide();
+        c->widget->deleteLater();
+    }
+    if (S.depth == 0) {
+        delete c;
+    } else {
+        // A click handler may destroy its own control: keep the memory until it returns.
+        c->widget = nullptr;
+        c->window = nullptr;
+        static std::vector<TkControl *> later;
+        later.push_back(c);
+        QTimer::singleShot(0, qApp, [] {
+            for (TkControl *d : later)
+                delete d;
+            later.clear();
+        });
+    }
+}
+
+int tk_control_id(TkControl *c) {
+    return c ? c->id : 0;
+}
+
+void tk_control_enable(TkControl *c, int enable) {
+    if (live(c)) c->widget->setEnabled(enable != 0);
+}
+
+void tk_control_show(TkControl *c, int show) {
+    if (live(c)) c->widget->setVisible(show != 0);
+}
+
+void tk_control_move(TkControl *c, const TkRect *r) {
+    if (!live(c) || !r) return;
+    c->rect = *r;
+    c->widget->setGeometry(qrect(r));
+}
+
+void tk_control_set_caption(TkControl *c, const char *caption) {
+    if (!live(c)) return;
+    if (QAbstractButton *b = qobject_cast<QAbstractButton *>(c->widget.data())) {
+        b->setText(qt_caption(caption, '~'));
+        b->setShortcut(QKeySequence());
+    }
+}
+
+void tk_control_set_check(TkControl *c, int on) {
+    if (!live(c)) return;
+    c->checked = on != 0;
+    if (QAbstractButton *b = qobject_cast<QAbstractButton *>(c->widget.data()))
+        b->setChecked(on != 0);
+}
+
+int tk_control_check(TkControl *c) {
+    return c && c->window ? c->checked : 0;
+}
+
+void tk_scroll_set_range(TkControl *c, int min, int max) {
+    if (!live(c) || c->kind != TK_SCROLL_BAR) return;
+    if (max < min) max = min;
+    c->min = min, c->max = max;
+    c->pos = std::clamp(c->pos, min, max);
+    QScrollBar *s = static_cast<QScrollBar *>(c->widget.data());
+    s->setRange(min, max);
+    s->setSliderPosition(c->pos);
+}
+
+void tk_scroll_set_pos(TkControl *c, int pos) {
+    if (!live(c) || c->kind != TK_SCROLL_BAR) return;
+    c->pos = std::clamp(pos, c->min, c->max);
+    QScrollBar *s = static_cast<QScrollBar *>(c->widget.data());
+    s->setSliderPosition(c->pos);
+}
+
+int tk_scroll_pos(TkControl *c) {
+    return c && c->window ? c->pos : 0;
+}

@@ -1,0 +1,330 @@
+// qt_dialogs: message boxes, the three-button question, resource dialogs and
+// the file name dialogs.
+//
+// Implements: dialogs (error, note, warning and fatal boxes; ask box; dialogs
+// 400 and 401 from their resources; file open and save; file type).
+//
+// Every box is captioned "PVN" and modal over the main window. While one is
+// up the port counts as busy, so queued events wait until it is gone.
+// Resource dialogs follow the controls' rule: a click on a radio button or
+// check box is only reported, and the program sets the marks.
+#include "ports/qt/qt_port.h"
+
+#include "support/messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+QtState &S = qt_state();
+
+// Counts as a running handler while a modal box is up.
+struct Busy {
+    Busy() { S.depth++; }
+    ~Busy() {
+        S.depth--;
+        qt_collect();
+    }
+};
+
+std::string vformat(const char *format, va_list ap) {
+    va_list copy;
+    va_copy(copy, ap);
+    char small[512];
+    int n = vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return std::string();
+    if (n < (int)sizeof small) return std::string(small, n);
+    std::string out((size_t)n + 1, '\0');
+    vsnprintf(out.data(), out.size(), format, ap);
+    out.resize(n);
+    return out;
+}
+
+QWidget *parent_widget(void) {
+    return S.main_frame;
+}
+
+void show_box(QMessageBox::Icon icon, const std::string &text) {
+    if (!qApp) {
+        fprintf(stderr, "%s: %s\n", TK_PROGRAM_NAME, text.c_str());
+        return;
+    }
+    Busy busy;
+    QMessageBox box(icon, TK_PROGRAM_NAME, QString::fromUtf8(text.c_str()), QMessageBox::Ok,
+                    parent_widget());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace
+
+// ---- Message boxes ------------------------------------------------------------------
+
+void tk_error_box(const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::string text = vformat(format, ap);
+    va_end(ap);
+    show_box(QMessageBox::Critical, text);
+}
+
+void tk_note_box(const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::string text = vformat(format, ap);
+    va_end(ap);
+    show_box(QMessageBox::Information, text);
+}
+
+void tk_warning_box(const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::string text = vformat(format, ap);
+    va_end(ap);
+    show_box(QMessageBox::Warning, text);
+}
+
+void tk_fatal_box(const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::string text = vformat(format, ap);
+    va_end(ap);
+    debug_print("fatal: %s\n", text.c_str());
+    fprintf(stderr, "%s fatal: %s\n", TK_PROGRAM_NAME, text.c_str());
+    show_box(QMessageBox::Critical, text);
+}
+
+int tk_ask_box(const char *text, const char *button1, const char *button2, const char *button3) {
+    if (!qApp) return 3;
+    Busy busy;
+    QMessageBox box(QMessageBox::Question, TK_PROGRAM_NAME, QString::fromUtf8(text ? text : ""),
+                    QMessageBox::NoButton, parent_widget());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *b1 = box.addButton(qt_caption(button1, '~'), QMessageBox::AcceptRole);
+    QPushButton *b2 = box.addButton(qt_caption(button2, '~'), QMessageBox::DestructiveRole);
+    QPushButton *b3 = box.addButton(qt_caption(button3, '~'), QMessageBox::RejectRole);
+    box.setDefaultButton(b1);
+    box.setEscapeButton(b3);
+    box.exec();
+    QAbstractButton *pressed = box.clickedButton();
+    if (pressed == b1) return 1;
+    if (pressed == b2) return 2;
+    return 3;
+}
+
+// ---- Resource dialogs ---------------------------------------------------------------
+
+class QtResourceDialog : public QDialog {
+  public:
+    explicit QtResourceDialog(TkDialog *d) : QDialog(parent_widget()), dialog(d) {}
+    void reject() override;
+    TkDialog *dialog;
+};
+
+struct TkDialog {
+    QtResourceDialog *box;
+    std::vector<DialogItem> items;
+    std::map<int, QWidget *> widgets;
+    std::map<int, int> checks;
+    TkDialogProc proc;
+    void *data;
+    int ended, result;
+};
+
+static void dialog_press(TkDialog *d, int id) {
+    if (d->ended) return;
+    d->proc(d, TK_DLG_COMMAND, id, d->data);
+    if (d->ended && d->box) d->box->done(d->result);
+}
+
+void QtResourceDialog::reject() {
+    // Escape and the close box are item 2; the program decides.
+    dialog_press(dialog, 2);
+}
+
+int tk_dialog_run(int resource, TkDialogProc proc, void *data) {
+    char title[MENU_TEXT_MAX];
+    DialogItem items[40];
+    int n = dialog_resource_load(resource, title, items, 40);
+    if (n < 0 || !proc || !qApp) return -1;
+    Busy busy;
+    TkDialog d{};
+    d.items.assign(items, items + n);
+    d.proc = proc;
+    d.data = data;
+    QtResourceDialog box(&d);
+    d.box = &box;
+    box.setWindowTitle(QString::fromUtf8(title));
+    QVBoxLayout *column = new QVBoxLayout(&box);
+    QHBoxLayout *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    int first_button = 1;
+    for (const DialogItem &it : d.items) {
+        QString text = QString::fromUtf8(it.text);
+        int id = it.id;
+        switch (it.kind) {
+        case DLG_TEXT: {
+            QLabel *l = new QLabel(text, &box);
+            l->setTextFormat(Qt::PlainText);
+            column->addWidget(l);
+            d.widgets[id] = l;
+            break;
+        }
+        case DLG_RADIO:
+        case DLG_CHECK: {
+            QAbstractButton *b;
+            if (it.kind == DLG_RADIO) {
+                QtRadioButton *r = new QtRadioButton(text, &box);
+                r->setAutoExclusive(false);
+                b = r;
+            } else {
+                b = new QtCheckBox(text, &box);
+            }
+            b->setCheckable(true);
+            QObject::connect(b, &QAbstractButton::clicked, &box,
+                             [&d, id] { dialog_press(&d, id); });
+            column->addWidget(b);
+            d.widgets[id] = b;
+            break;
+        }
+        case DLG_BUTTON: {
+            QPushButton *b = new QPushButton(text, &box);
+            b->setAutoDefault(false);
+            if (first_button) b->setDefault(true);
+            first_button = 0;
+            QObject::connect(b, &QPushButton::clicked, &box, [&d, id] { dialog_press(&d, id); });
+            buttons->addWidget(b);
+            d.widgets[id] = b;
+            break;
+        }
+        }
+    }
+    column->addSpacing(box.fontMetrics().height() / 2);
+    column->addLayout(buttons);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    proc(&d, TK_DLG_INIT, 0, data);
+    if (!d.ended) box.exec();
+    // A dialog closed in some other way counts as its close box.
+    if (!d.ended) {
+        d.box = nullptr;
+        dialog_press(&d, 2);
+    }
+    if (!d.ended) d.result = 2;
+    return d.result;
+}
+
+void tk_dialog_end(TkDialog *d, int result) {
+    if (!d || d->ended) return;
+    d->ended = 1;
+    d->result = result;
+    // Ending during TK_DLG_INIT: the dialog never shows.
+}
+
+void tk_dialog_set_check(TkDialog *d, int id, int on) {
+    if (!d) return;
+    auto it = d->widgets.find(id);
+    if (it == d->widgets.end()) return;
+    QAbstractButton *b = qobject_cast<QAbstractButton *>(it->second);
+    if (!b || !b->isCheckable()) return;
+    if (on && qobject_cast<QRadioButton *>(b)) {
+        for (auto &[other, w] : d->widgets)
+            if (QRadioButton *r = qobject_cast<QRadioButton *>(w)) {
+                r->setChecked(false);
+                d->checks[other] = 0;
+            }
+    }
+    b->setChecked(on != 0);
+    d->checks[id] = on != 0;
+}
+
+int tk_dialog_check(TkDialog *d, int id) {
+    if (!d) return 0;
+    auto it = d->checks.find(id);
+    return it == d->checks.end() ? 0 : it->second;
+}
+
+void tk_dialog_enable(TkDialog *d, int id, int enable) {
+    if (!d) return;
+    auto it = d->widgets.find(id);
+    if (it != d->widgets.end()) it->second->setEnabled(enable != 0);
+}
+
+void tk_dialog_set_text(TkDialog *d, int id, const char *text) {
+    if (!d) return;
+    auto it = d->widgets.find(id);
+    if (it == d->widgets.end()) return;
+    QString s = QString::fromUtf8(text ? text : "");
+    if (QLabel *l = qobject_cast<QLabel *>(it->second))
+        l->setText(s);
+    else if (QAbstractButton *b = qobject_cast<QAbstractButton *>(it->second))
+        b->setText(s);
+}
+
+// ---- File name dialogs --------------------------------------------------------------
+
+namespace {
+
+// "PVN" → "PVN files (*.pvn)"; every file can still be chosen.
+QString filter_for(const char *type) {
+    QString t = QString::fromUtf8(type && *type ? type : TK_PROGRAM_NAME);
+    return QStringLiteral("%1 files (*.%2);;All files (*)").arg(t, t.toLower());
+}
+
+int give_name(const QString &path, char *name, int size) {
+    if (path.isEmpty()) return 0;
+    QByteArray bytes = path.toUtf8();
+    if (bytes.size() >= size) return 0; // a name that does not fit is not cut short
+    memcpy(name, bytes.constData(), bytes.size());
+    name[bytes.size()] = 0;
+    return 1;
+}
+
+} // namespace
+
+int tk_file_open_dialog(const char *title, const char *type, char *name, int size) {
+    if (!name || size <= 0) return 0;
+    name[0] = 0;
+    if (!qApp) return 0;
+    Busy busy;
+    QFileDialog dlg(parent_widget(), QString::fromUtf8(title ? title : ""), QDir::currentPath(),
+                    filter_for(type));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return 0;
+    return give_name(dlg.selectedFiles().first(), name, size);
+}
+
+int tk_file_save_dialog(const char *prompt, const char *type, const char *suggested, char *name,
+                        int size) {
+    if (!name || size <= 0) return 0;
+    name[0] = 0;
+    if (!qApp) return 0;
+    Busy busy;
+    QFileDialog dlg(parent_widget(), QString::fromUtf8(prompt ? prompt : ""), QDir::currentPath(),
+                    filter_for(type));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QString::fromUtf8(type && *type ? type : TK_PROGRAM_NAME).toLower());
+    if (suggested && *suggested) dlg.selectFile(QString::fromUtf8(suggested));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return 0;
+    return give_name(dlg.selectedFiles().first(), name, size);
+}
+
+void tk_file_set_type(const char *path, const char *type, const char *creator) {
+    // Files on this system have no type apart from their name's extension.
+}

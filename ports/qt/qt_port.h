@@ -1,0 +1,201 @@
+// qt_port: the inner state of the Qt port, shared by its files.
+//
+// The main window is a QMainWindow holding the menu bar and a QMdiArea; each
+// child window is an MDI sub-window whose widget is a canvas view. A canvas
+// draws into a backing image that the view only copies to the screen, so the
+// program may draw at any time. The port keeps its own front-to-back list of
+// shown child windows; Qt's stacking follows it. Events the program posts and
+// redraw requests wait in one queue, delivered by tk_process_pending or, once
+// control is back in the event loop, by a zero-delay timer.
+#pragma once
+
+#include "app/menu_resource.h"
+#include "app/toolkit.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QFont>
+#include <QImage>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class QMdiArea;
+class QPainter;
+class QPrinter;
+class QAction;
+class QTimer;
+class QtView;
+class QtSubWindow;
+
+// Everything tk_save_state keeps.
+struct QtCanvasState {
+    TkPen pen;
+    TkBrush brush;
+    TkColour text, back;
+    int opaque;
+    TkFont font;
+    QFont qfont;
+    int clip_on;
+    TkRect clip;
+};
+
+struct TkCanvas {
+    TkWindow *window;  // the window the canvas belongs to, nullptr for a printed page
+    QImage image;      // a window's backing image
+    QPainter *painter; // a print job's painter (nullptr for windows)
+    QPrinter *printer; // the print job's device
+    QtCanvasState st;
+    QtCanvasState stack[8];
+    int depth;
+    TkPoint pos; // the pen position
+};
+
+struct TkControl {
+    TkWindow *window;
+    int kind, id;
+    TkRect rect;
+    int checked;
+    int min, max, pos; // scroll bars
+    QPointer<QWidget> widget;
+};
+
+struct TkWindow {
+    int is_main;
+    QPointer<QtSubWindow> sub; // child windows
+    QPointer<QtView> view;
+    TkCanvas canvas;
+    TkHandler handler;
+    void *data;
+    std::string title;
+    std::vector<TkControl *> controls;
+    int visible, dead;
+    int width, height; // the client size
+    int caret_x, caret_y, caret_on, caret_ascent, caret_descent;
+};
+
+struct QtQueued {
+    TkWindow *window;
+    TkEvent event;
+};
+
+// The port's program-wide state.
+struct QtState {
+    QMainWindow *main_frame;
+    QMdiArea *mdi;
+    TkWindow main;
+    std::vector<TkWindow *> z; // shown and hidden child windows, front first
+    TkWindow *active;
+    std::vector<TkWindow *> graveyard;
+    std::deque<QtQueued> queue;
+    std::vector<AccelEntry> accel;
+    std::vector<QAction *> actions; // the menu items, one per command
+    int depth;                      // handlers running now
+    int scheduled;                  // a delivery timer is set
+    int ended;
+    int syncing; // the port itself is changing Qt's active sub-window
+    int wait_cursor;
+};
+QtState &qt_state(void);
+
+// Calls the window's handler (nothing for a dead window).
+int qt_deliver(TkWindow *w, TkEvent *e);
+// Sends the activation changes after the front window may have changed.
+void qt_update_active(void);
+// Asks for the queue to be delivered once control is back in the event loop.
+void qt_schedule(void);
+// Frees the windows closed while handlers ran, once none runs.
+void qt_collect(void);
+// Runs a menu command or accelerator: the built-in commands, else TK_EV_COMMAND.
+void qt_run_command(int command);
+// Maps a Qt key press to a toolkit key; 0 when it has none.
+int qt_map_key(int qt_key, Qt::KeyboardModifiers mods, const QString &text, int *shift,
+               int *control, int *alt);
+
+// Canvas support (qt_canvas.cpp).
+void qt_canvas_init(TkCanvas *c, TkWindow *w);
+void qt_canvas_resize(TkCanvas *c, int width, int height, qreal dpr);
+QFont qt_font(const TkFont *f);
+QColor qt_colour(const TkCanvas *c, TkColour colour);
+
+// Controls (qt_controls.cpp).
+void qt_controls_drop(TkWindow *w);
+QString qt_caption(const char *caption, char marker);
+
+// Print jobs (qt_print.cpp): the running job's cancel box keeps events flowing.
+int qt_printing(void);
+
+// The canvas view of a child window: shows the backing image and the caret,
+// and turns mouse input into toolkit events.
+class QtView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit QtView(TkWindow *w);
+    TkWindow *window;
+    int blink_on;
+    QTimer *blink;
+    void restart_blink();
+
+  protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseDoubleClickEvent(QMouseEvent *) override;
+};
+
+// A child window's frame: its close box asks the program.
+class QtSubWindow : public QMdiSubWindow {
+    Q_OBJECT
+  public:
+    explicit QtSubWindow(TkWindow *w);
+    TkWindow *window;
+
+  protected:
+    void closeEvent(QCloseEvent *) override;
+};
+
+// The main frame: closing it asks the program for consent to end.
+class QtFrame : public QMainWindow {
+    Q_OBJECT
+  public:
+    QtFrame();
+
+  protected:
+    void closeEvent(QCloseEvent *) override;
+};
+
+// A check box and a radio button that only report clicks: the program sets the mark.
+class QtCheckBox : public QCheckBox {
+    Q_OBJECT
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    void nextCheckState() override {}
+};
+class QtRadioButton : public QRadioButton {
+    Q_OBJECT
+  public:
+    using QRadioButton::QRadioButton;
+
+  protected:
+    void nextCheckState() override {}
+};
+
+// Entry points of the port's process (qt_app.cpp).
+// Creates the main window with its menu bar and accelerators and shows it;
+// a QApplication must exist. Returns 1 on success.
+int qt_main_window_create(void);
+// Closes every window and forgets the port's state (tests: a fresh start).
+void qt_reset(void);
+// The whole process entry: single instance, main window, start-up, event loop.
+int qt_run(int argc, char **argv);
+// True once tk_end_program was called.
+int qt_program_ended(void);
+// The QAction of a menu command, or nullptr.
+QAction *qt_menu_action(int command);

@@ -1,0 +1,610 @@
+// The Qt port on its own: main window and menus, child windows and their
+// events, keys, controls, drawing, dialogs, printing and the clipboard.
+#include "ports/qt/tests/qt_test.h"
+
+#include "tests/common/testdir.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using Port = QtPortTest;
+
+// ---- Main window and menus ----------------------------------------------------------
+
+TEST_F(Port, MainWindowHasTheMenuBarOfTheResource) {
+    QMainWindow *frame = qt_state().main_frame;
+    EXPECT_EQ(frame->windowTitle(), "PVN");
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
+    QStringList titles;
+    for (QAction *a : frame->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Projection", "&Compare", "&Window"}));
+    // The File menu: separators after Save and after Print; accelerators shown.
+    QMenu *file = frame->menuBar()->actions()[0]->menu();
+    QStringList items;
+    for (QAction *a : file->actions())
+        items << (a->isSeparator() ? QString("-") : a->text());
+    EXPECT_EQ(items, QStringList({"&Open\tAlt+O", "&Close", "&Save\tAlt+S", "-", "Printer Setup...",
+                                  "&Print\tF3", "-", "&Quit\tAlt+Q"}));
+    ASSERT_NE(qt_menu_action(1287), nullptr);
+    EXPECT_EQ(qt_menu_action(1287)->text(), "About");
+    EXPECT_TRUE(tk_menu_enabled(262));
+    tk_menu_enable(262, 0);
+    EXPECT_FALSE(tk_menu_enabled(262));
+    EXPECT_FALSE(qt_menu_action(262)->isEnabled());
+    EXPECT_FALSE(tk_menu_enabled(4242)); // no such item
+}
+
+// ---- Child windows ------------------------------------------------------------------
+
+TEST_F(Port, ShowFrontAndCloseSendActivationAndDestroyedEvents) {
+    Record a, b;
+    TkWindow *wa = record_window(&a, "Alpha");
+    ASSERT_NE(wa, nullptr);
+    EXPECT_EQ(tk_active_window(), wa);
+    ASSERT_NE(a.last(TK_EV_ACTIVATE), nullptr);
+    EXPECT_EQ(a.last(TK_EV_ACTIVATE)->active, 1);
+
+    TkWindow *wb = record_window(&b, "Beta", 40, 40);
+    EXPECT_EQ(tk_active_window(), wb);
+    EXPECT_EQ(a.last(TK_EV_ACTIVATE)->active, 0);
+    EXPECT_EQ(b.last(TK_EV_ACTIVATE)->active, 1);
+    EXPECT_EQ(qt_state().mdi->activeSubWindow(), wb->sub.data());
+
+    StrList *l = tk_window_list();
+    ASSERT_EQ(sl_count(l), 2);
+    EXPECT_STREQ(sl_text(sl_at(l, 0)), "Beta");
+    EXPECT_EQ((TkWindow *)sl_data(sl_at(l, 1)), wa);
+    sl_free(l);
+
+    // Redraws arrive once the loop runs, for the whole client area.
+    spin();
+    ASSERT_NE(b.last(TK_EV_REDRAW), nullptr);
+    EXPECT_EQ(b.last(TK_EV_REDRAW)->rect.right, 300);
+    EXPECT_EQ(b.last(TK_EV_REDRAW)->rect.bottom, 200);
+
+    // A click on the window behind brings it to the front before the mouse event.
+    a.events.clear();
+    QTest::mouseClick(wa->view, Qt::LeftButton, Qt::NoModifier, QPoint(15, 25));
+    ASSERT_EQ(tk_active_window(), wa);
+    ASSERT_GE(a.events.size(), 2u);
+    EXPECT_EQ(a.events[0].kind, TK_EV_ACTIVATE);
+    const TkEvent *m = a.last(TK_EV_MOUSE_DOWN);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->x, 15);
+    EXPECT_EQ(m->y, 25);
+
+    // The close box only asks; the program decides.
+    wa->sub->close();
+    EXPECT_EQ(a.kinds(TK_EV_CLOSE), 1);
+    EXPECT_EQ(a.kinds(TK_EV_DESTROYED), 0);
+    EXPECT_TRUE(tk_window_visible(wa));
+
+    tk_window_close(wa);
+    EXPECT_EQ(a.kinds(TK_EV_DESTROYED), 1);
+    EXPECT_EQ(tk_active_window(), wb);
+    EXPECT_EQ(b.last(TK_EV_ACTIVATE)->active, 1);
+    l = tk_window_list();
+    EXPECT_EQ(sl_count(l), 1);
+    sl_free(l);
+}
+
+TEST_F(Port, WindowClosedFromItsOwnHandlerAndBuiltinCommands) {
+    Record a, b;
+    a.close_on_request = 1;
+    TkWindow *wa = record_window(&a, "Alpha");
+    TkWindow *wb = record_window(&b, "Beta", 50, 50);
+    // Command 1 brings the bottom-most window to the front.
+    ASSERT_TRUE(tk_builtin_command(TK_CMD_NEXT_WINDOW));
+    EXPECT_EQ(tk_active_window(), wa);
+    // Ctrl+F4 is command 3: a close request to the active window, which closes itself.
+    QTest::keyClick(wa->view, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(a.kinds(TK_EV_CLOSE), 1);
+    EXPECT_EQ(a.kinds(TK_EV_DESTROYED), 1);
+    EXPECT_EQ(tk_active_window(), wb);
+    spin();
+    tk_window_close(wb);
+    EXPECT_EQ(tk_active_window(), nullptr);
+}
+
+TEST_F(Port, PlacingClipsToTheMainWindowAndHidingMovesTheFocus) {
+    Record a, b;
+    TkWindow *wa = record_window(&a, "Alpha");
+    TkWindow *wb = record_window(&b, "Beta");
+    TkRect area;
+    tk_window_client_rect(tk_main_window(), &area);
+    EXPECT_GT(area.right, 300);
+    tk_window_place(wb, 0, 0, area.right * 2, area.bottom * 2);
+    TkRect r;
+    tk_window_client_rect(wb, &r);
+    EXPECT_LT(r.right, area.right);
+    EXPECT_LT(r.bottom, area.bottom);
+    EXPECT_EQ(wb->canvas.image.width(), (int)(r.right * wb->canvas.image.devicePixelRatio()));
+    tk_window_show(wb, 0);
+    EXPECT_EQ(tk_active_window(), wa);
+    EXPECT_FALSE(tk_window_visible(wb));
+    tk_window_set_title(wa, "Renamed");
+    char title[8];
+    EXPECT_EQ(tk_window_title(wa, title, sizeof title), 7);
+    EXPECT_STREQ(title, "Renamed");
+    EXPECT_EQ(wa->sub->windowTitle(), "Renamed");
+}
+
+TEST_F(Port, PostedEventsAndMergedRedraws) {
+    Record a;
+    TkWindow *wa = record_window(&a, "Alpha");
+    tk_process_pending();
+    a.events.clear();
+    TkRect r1{10, 10, 20, 20}, r2{50, 5, 60, 30};
+    tk_invalidate(wa, &r1);
+    tk_invalidate(wa, &r2);
+    TkEvent e = tk_event(TK_EV_COMMAND, wa);
+    e.command = 77;
+    tk_post_event(wa, &e);
+    tk_process_pending();
+    ASSERT_EQ(a.events.size(), 2u);
+    EXPECT_EQ(a.events[0].kind, TK_EV_REDRAW);
+    EXPECT_EQ(a.events[0].rect.left, 10);
+    EXPECT_EQ(a.events[0].rect.top, 5);
+    EXPECT_EQ(a.events[0].rect.right, 60);
+    EXPECT_EQ(a.events[0].rect.bottom, 30);
+    EXPECT_EQ(a.events[1].command, 77);
+}
+
+// ---- Keys ---------------------------------------------------------------------------
+
+TEST_F(Port, KeysArriveAsToolkitCodes) {
+    Record a;
+    TkWindow *wa = record_window(&a, "Keys");
+    struct Case {
+        int qt_key;
+        Qt::KeyboardModifiers mods;
+        int code, shift, control;
+    } cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, TK_KEY_TAB, 0, 0},
+        {Qt::Key_Backtab, Qt::ShiftModifier, TK_KEY_BACK_TAB, 1, 0},
+        {Qt::Key_Return, Qt::NoModifier, TK_KEY_ENTER, 0, 0},
+        {Qt::Key_Escape, Qt::NoModifier, TK_KEY_ESCAPE, 0, 0},
+        {Qt::Key_Backspace, Qt::NoModifier, TK_KEY_BACKSPACE, 0, 0},
+        {Qt::Key_Delete, Qt::NoModifier, TK_KEY_DELETE, 0, 0},
+        {Qt::Key_Delete, Qt::ShiftModifier, TK_KEY_CLEAR, 1, 0},
+        {Qt::Key_Up, Qt::NoModifier, TK_KEY_UP, 0, 0},
+        {Qt::Key_Down, Qt::NoModifier, TK_KEY_DOWN, 0, 0},
+        {Qt::Key_Left, Qt::NoModifier, TK_KEY_LEFT, 0, 0},
+        {Qt::Key_Right, Qt::NoModifier, TK_KEY_RIGHT, 0, 0},
+        {Qt::Key_Home, Qt::NoModifier, TK_KEY_LINE_START, 0, 0},
+        {Qt::Key_End, Qt::NoModifier, TK_KEY_LINE_END, 0, 0},
+        {Qt::Key_Home, Qt::ControlModifier, TK_KEY_FIRST, 0, 1},
+        {Qt::Key_End, Qt::ControlModifier, TK_KEY_LAST, 0, 1},
+        {Qt::Key_PageUp, Qt::NoModifier, TK_KEY_PAGE_UP, 0, 0},
+        {Qt::Key_PageDown, Qt::NoModifier, TK_KEY_PAGE_DOWN, 0, 0},
+        {Qt::Key_R, Qt::ControlModifier, 'r' - 96, 0, 1},
+        {Qt::Key_A, Qt::NoModifier, 'a', 0, 0},
+        {Qt::Key_5, Qt::NoModifier, '5', 0, 0},
+        {Qt::Key_Space, Qt::NoModifier, TK_KEY_SPACE, 0, 0},
+        {Qt::Key_F5, Qt::NoModifier, TK_KEY_F(5), 0, 0},
+        // Ctrl+Tab and Ctrl+F6 are not left to the MDI area.
+        {Qt::Key_Tab, Qt::ControlModifier, TK_KEY_TAB, 0, 1},
+    };
+    for (const Case &c : cases) {
+        a.events.clear();
+        QTest::keyClick(wa->view, (Qt::Key)c.qt_key, c.mods);
+        const TkEvent *k = a.last(TK_EV_KEY);
+        ASSERT_NE(k, nullptr) << "Qt key " << std::hex << c.qt_key << " " << c.mods;
+        EXPECT_EQ(k->key, c.code) << "Qt key " << std::hex << c.qt_key;
+        EXPECT_EQ(k->shift, c.shift) << "Qt key " << std::hex << c.qt_key;
+        EXPECT_EQ(k->control, c.control) << "Qt key " << std::hex << c.qt_key;
+    }
+    // A typed capital comes as itself.
+    a.events.clear();
+    QTest::keyClicks(wa->view, "Q");
+    ASSERT_NE(a.last(TK_EV_KEY), nullptr);
+    EXPECT_EQ(a.last(TK_EV_KEY)->key, 'Q');
+}
+
+TEST_F(Port, AcceleratorsRunTheirCommandsUnlessTheItemIsDisabled) {
+    Record a;
+    TkWindow *wa = record_window(&a, "Accel");
+    // The main window's handler passes the commands the shell does not run on to
+    // the active window; F3 is Print, Ctrl+F6 the next window, F1 field help.
+    QTest::keyClick(wa->view, Qt::Key_F3);
+    const TkEvent *c = a.last(TK_EV_COMMAND);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->command, 262);
+    EXPECT_EQ(a.kinds(TK_EV_KEY), 0);
+    a.events.clear();
+    tk_menu_enable(262, 0);
+    QTest::keyClick(wa->view, Qt::Key_F3);
+    EXPECT_EQ(a.kinds(TK_EV_COMMAND), 0);
+    EXPECT_EQ(a.kinds(TK_EV_KEY), 0);
+    QTest::keyClick(wa->view, Qt::Key_F2);
+    ASSERT_NE(a.last(TK_EV_COMMAND), nullptr);
+    EXPECT_EQ(a.last(TK_EV_COMMAND)->command, 5377);
+}
+
+// ---- Controls -----------------------------------------------------------------------
+
+TEST_F(Port, ControlsReportClicksAndKeepTheirState) {
+    Record a;
+    TkWindow *wa = record_window(&a, "Controls");
+    TkRect rb{10, 10, 110, 40}, rc{10, 50, 150, 70}, rr{10, 80, 150, 100}, rs{270, 0, 290, 190};
+    TkControl *button = tk_control_create(wa, TK_PUSH_BUTTON, 5, &rb, "~Recalc", 1, 1);
+    TkControl *check = tk_control_create(wa, TK_CHECK_BOX, 6, &rc, "Check", 1, 1);
+    TkControl *radio = tk_control_create(wa, TK_RADIO_BUTTON, 7, &rr, "Radio", 1, 1);
+    TkControl *bar = tk_control_create(wa, TK_SCROLL_BAR, 8, &rs, nullptr, 1, 1);
+    ASSERT_TRUE(button && check && radio && bar);
+    EXPECT_EQ(qobject_cast<QPushButton *>(button->widget.data())->text(), "&Recalc");
+    EXPECT_EQ(button->widget->geometry(), QRect(10, 10, 100, 30));
+
+    QTest::mouseClick(button->widget, Qt::LeftButton);
+    ASSERT_NE(a.last(TK_EV_CONTROL), nullptr);
+    EXPECT_EQ(a.last(TK_EV_CONTROL)->id, 5);
+    EXPECT_EQ(a.last(TK_EV_CONTROL)->source, button);
+
+    QTest::mouseClick(check->widget, Qt::LeftButton, Qt::NoModifier, QPoint(6, 10));
+    EXPECT_EQ(a.last(TK_EV_CONTROL)->id, 6);
+    EXPECT_FALSE(tk_control_check(check));
+    EXPECT_FALSE(qobject_cast<QAbstractButton *>(check->widget.data())->isChecked());
+    tk_control_set_check(check, 1);
+    EXPECT_TRUE(qobject_cast<QAbstractButton *>(check->widget.data())->isChecked());
+    QTest::mouseClick(radio->widget, Qt::LeftButton, Qt::NoModifier, QPoint(6, 10));
+    EXPECT_EQ(a.last(TK_EV_CONTROL)->id, 7);
+    EXPECT_FALSE(qobject_cast<QAbstractButton *>(radio->widget.data())->isChecked());
+
+    // A scroll bar reports the action and stays where the program put it.
+    tk_scroll_set_range(bar, 0, 50);
+    tk_scroll_set_pos(bar, 10);
+    QScrollBar *s = static_cast<QScrollBar *>(bar->widget.data());
+    s->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(a.last(TK_EV_CONTROL)->action, TK_SCROLL_LINE_DOWN);
+    EXPECT_EQ(tk_scroll_pos(bar), 10);
+    EXPECT_EQ(s->value(), 10);
+    s->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(a.last(TK_EV_CONTROL)->action, TK_SCROLL_PAGE_UP);
+    tk_scroll_set_pos(bar, 99);
+    EXPECT_EQ(tk_scroll_pos(bar), 50);
+
+    // A disabled button cannot be pressed.
+    a.events.clear();
+    tk_control_enable(button, 0);
+    QTest::mouseClick(button->widget, Qt::LeftButton);
+    EXPECT_EQ(a.kinds(TK_EV_CONTROL), 0);
+    tk_control_destroy(radio);
+    EXPECT_EQ(wa->controls.size(), 3u);
+}
+
+// ---- Drawing ------------------------------------------------------------------------
+
+TEST_F(Port, RectanglesExcludeTheirRightAndBottomEdges) {
+    Record a;
+    TkWindow *wa = record_window(&a, "Draw");
+    tk_process_pending();
+    TkCanvas *c = tk_window_canvas(wa);
+    TkRect r{10, 10, 20, 20};
+    tk_frame_rect(c, &r);
+    EXPECT_EQ(pixel(wa, 10, 10), 0x000000u);
+    EXPECT_EQ(pixel(wa, 19, 19), 0x000000u);
+    EXPECT_EQ(pixel(wa, 20, 20), 0xFFFFFFu);
+    EXPECT_EQ(pixel(wa, 15, 15), 0xFFFFFFu);
+    TkBrush red{TK_PATTERN_SOLID, TK_RED};
+    tk_set_brush(c, &red);
+    TkRect f{30, 30, 40, 35};
+    tk_fill_rect(c, &f);
+    EXPECT_EQ(pixel(wa, 30, 30), 0xFF0000u);
+    EXPECT_EQ(pixel(wa, 39, 34), 0xFF0000u);
+    EXPECT_EQ(pixel(wa, 40, 34), 0xFFFFFFu);
+    EXPECT_EQ(pixel(wa, 39, 35), 0xFFFFFFu);
+    // A clip keeps drawing out; the state stack brings the old state back.
+    tk_save_state(c);
+    TkRect clip{50, 50, 60, 60};
+    tk_set_clip(c, &clip);
+    TkBrush blue{TK_PATTERN_SOLID, TK_BLUE};
+    tk_set_brush(c, &blue);
+    TkRect big{45, 45, 70, 70};
+    tk_fill_rect(c, &big);
+    EXPECT_EQ(pixel(wa, 47, 47), 0xFFFFFFu);
+    EXPECT_EQ(pixel(wa, 55, 55), 0x0000FFu);
+    tk_restore_state(c);
+    TkBrush b;
+    tk_get_brush(c, &b);
+    EXPECT_EQ(b.colour, TK_RED);
+    tk_fill_rect(c, &big);
+    EXPECT_EQ(pixel(wa, 47, 47), 0xFF0000u);
+    // Scrolling moves the pixels and erases what it uncovers.
+    TkRect all{0, 0, 300, 200};
+    tk_scroll_rect(c, &all, 0, -20);
+    EXPECT_EQ(pixel(wa, 30, 10), 0xFF0000u);
+    EXPECT_EQ(pixel(wa, 47, 190), 0xFFFFFFu);
+    // A redraw erases its area to white before the handler draws.
+    tk_invalidate(wa, nullptr);
+    tk_process_pending();
+    EXPECT_EQ(pixel(wa, 30, 10), 0xFFFFFFu);
+}
+
+TEST_F(Port, FixedPitchFontsMeasureAndDrawAtTheBaseline) {
+    Record a;
+    TkWindow *wa = record_window(&a, "Text", 10, 10, 400, 200);
+    tk_process_pending();
+    TkCanvas *c = tk_window_canvas(wa);
+    int heights[6];
+    const int sizes[6] = {16, 14, 12, 11, 10, 9};
+    for (int i = 0; i < 6; i++) {
+        TkFont f{0, sizes[i]};
+        ASSERT_TRUE(tk_select_font(c, &f));
+        TkFontMetrics m;
+        tk_font_metrics(c, &m);
+        heights[i] = m.ascent + m.descent + m.leading;
+        EXPECT_GT(m.zero_width, 0);
+        EXPECT_EQ(tk_text_width(c, "iiii", -1), tk_text_width(c, "WWWW", -1)) << sizes[i];
+        EXPECT_EQ(tk_text_width(c, "0000", 2), 2 * m.zero_width);
+    }
+    EXPECT_GT(heights[0], heights[5]);
+    TkFont f{TK_FONT_BOLD, 12};
+    tk_select_font(c, &f);
+    TkFontMetrics m;
+    tk_font_metrics(c, &m);
+    // Opaque text fills its cell with the back colour; glyphs sit on the baseline.
+    tk_set_back_colour(c, TK_YELLOW);
+    tk_set_text_opaque(c, 1);
+    tk_draw_text(c, 20, 100, "HH", -1);
+    EXPECT_EQ(pixel(wa, 20, 100 - m.ascent), 0xFFFF00u);
+    int ink_above = 0, ink_below = 0;
+    for (int x = 20; x < 20 + 2 * m.zero_width; x++) {
+        for (int y = 100 - m.ascent; y < 100; y++)
+            ink_above += qGray(pixel(wa, x, y)) < 100;
+        for (int y = 101; y < 100 + m.descent; y++)
+            ink_below += qGray(pixel(wa, x, y)) < 100;
+    }
+    EXPECT_GT(ink_above, 10);
+    EXPECT_EQ(ink_below, 0); // "H" has no descender
+}
+
+// ---- Dialogs ------------------------------------------------------------------------
+
+TEST_F(Port, MessageBoxesAreCaptionedWithTheProgramName) {
+    BoxLog log;
+    answer_boxes(&log);
+    tk_error_box("Cannot open %s.", "x%sy");
+    tk_note_box("Done.");
+    tk_warning_box("Careful.");
+    ASSERT_EQ(log.boxes.size(), 3u);
+    EXPECT_EQ(log.boxes[0], "Critical: Cannot open x%sy.");
+    EXPECT_EQ(log.boxes[1], "Information: Done.");
+    EXPECT_EQ(log.boxes[2], "Warning: Careful.");
+    for (const std::string &t : log.titles)
+        EXPECT_EQ(t, "PVN");
+}
+
+TEST_F(Port, AskBoxReturnsThePressedButton) {
+    for (int pick = 1; pick <= 4; pick++) {
+        when_modal([pick](QWidget *m) {
+            QMessageBox *box = qobject_cast<QMessageBox *>(m);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), "PVN");
+            if (pick == 4) {
+                box->close(); // the close box counts as the third button
+                return;
+            }
+            QList<QAbstractButton *> buttons = box->buttons();
+            for (QAbstractButton *b : buttons)
+                if (b->text() == QString("B%1").arg(pick)) b->click();
+        });
+        EXPECT_EQ(tk_ask_box("Save it?", "B1", "B2", "B3"), pick == 4 ? 3 : pick);
+    }
+}
+
+struct SortDialog {
+    std::vector<int> pressed;
+    int chosen = 0;
+};
+
+static void sort_proc(TkDialog *d, int event, int id, void *data) {
+    SortDialog *s = (SortDialog *)data;
+    if (event == TK_DLG_INIT) {
+        tk_dialog_set_check(d, 5, 1);
+        tk_dialog_enable(d, 13, 0);
+        return;
+    }
+    s->pressed.push_back(id);
+    if (id >= 5 && id <= 13) tk_dialog_set_check(d, id, 1);
+    if (id == 1) {
+        for (int r = 5; r <= 13; r++)
+            if (tk_dialog_check(d, r)) s->chosen = r;
+        tk_dialog_end(d, 1);
+    }
+    if (id == 2) tk_dialog_end(d, 2);
+}
+
+TEST_F(Port, SortDialogRunsFromItsResource) {
+    SortDialog s;
+    when_modal([](QWidget *m) {
+        EXPECT_EQ(m->windowTitle(), "Sort Funds by:");
+        QList<QRadioButton *> radios = m->findChildren<QRadioButton *>();
+        ASSERT_EQ(radios.size(), 9);
+        EXPECT_TRUE(radios[0]->isChecked());
+        EXPECT_FALSE(radios[8]->isEnabled());
+        for (QRadioButton *r : radios)
+            if (r->text() == "Yield")
+                QTest::mouseClick(r, Qt::LeftButton, Qt::NoModifier, QPoint(6, r->height() / 2));
+        // The program set the mark, and only one radio button holds it.
+        int on = 0;
+        for (QRadioButton *r : radios)
+            on += r->isChecked();
+        EXPECT_EQ(on, 1);
+        for (QPushButton *b : m->findChildren<QPushButton *>())
+            if (b->text() == "OK") b->click();
+    });
+    EXPECT_EQ(tk_dialog_run(400, sort_proc, &s), 1);
+    EXPECT_EQ(s.chosen, 9);
+    EXPECT_EQ(s.pressed, std::vector<int>({9, 1}));
+
+    // Escape is the close box, item 2.
+    SortDialog t;
+    when_modal([](QWidget *m) { QTest::keyClick(m, Qt::Key_Escape); });
+    EXPECT_EQ(tk_dialog_run(401, sort_proc, &t), 2);
+    EXPECT_EQ(t.pressed, std::vector<int>({2}));
+    EXPECT_EQ(tk_dialog_run(12345, sort_proc, &t), -1);
+}
+
+// ---- Printing -----------------------------------------------------------------------
+
+// A PDF setup block naming the file.
+static void *pdf_setup(const std::string &path, int *size) {
+    unsigned char *s = (unsigned char *)tk_print_setup_default(size);
+    if (!s) return nullptr;
+    s[6] = 2; // destination: a PDF file
+    memset(s + 16, 0, 128);
+    snprintf((char *)s + 144, 256, "%s", path.c_str());
+    return s;
+}
+
+static std::string pdf_text(const std::string &pdf) {
+    std::string cmd = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+TEST_F(Port, PrintsPagesToAPdfFile) {
+    TempDir dir;
+    int size = 0;
+    void *setup = pdf_setup(dir.file("out.pdf"), &size);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(size, 512);
+    EXPECT_FALSE(tk_print_setup_check(setup, size));
+    TkPrintJob *job = tk_print_start(setup, size, "Report");
+    ASSERT_NE(job, nullptr);
+    int w, h;
+    tk_print_page_size(job, &w, &h);
+    EXPECT_GT(w, 1000);
+    EXPECT_GT(h, w);
+    TkCanvas *c = tk_print_canvas(job);
+    for (int page = 1; page <= 2; page++) {
+        ASSERT_TRUE(tk_print_start_page(job));
+        TkRect band;
+        int bands = 0;
+        while (tk_print_next_band(job, &band)) {
+            bands++;
+            EXPECT_EQ(band.right, w);
+            char line[64];
+            snprintf(line, sizeof line, "Page %d of the report", page);
+            TkFontMetrics m;
+            tk_font_metrics(c, &m);
+            tk_draw_text(c, 100, 100 + m.ascent, line, -1);
+            TkRect frame{100, 300, 900, 400};
+            tk_frame_rect(c, &frame);
+        }
+        EXPECT_EQ(bands, 1);
+        ASSERT_TRUE(tk_print_end_page(job));
+    }
+    ASSERT_TRUE(tk_print_end(job));
+    mem_free(setup);
+    std::string text = pdf_text(dir.file("out.pdf"));
+    if (text.empty()) GTEST_SKIP() << "pdftotext is not available";
+    EXPECT_NE(text.find("Page 1 of the report"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 2 of the report"), std::string::npos) << text;
+    EXPECT_NE(text.find('\f'), std::string::npos); // two pages
+}
+
+TEST_F(Port, CancelledPrintingSaysSoAndLeavesNoFile) {
+    TempDir dir;
+    int size = 0;
+    void *setup = pdf_setup(dir.file("gone.pdf"), &size);
+    BoxLog log;
+    answer_boxes(&log);
+    TkPrintJob *job = tk_print_start(setup, size, "Report");
+    ASSERT_NE(job, nullptr);
+    QDialog *box = qt_state().main_frame->findChild<QDialog *>("pvn-print-cancel");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->findChild<QLabel *>()->text(), "Printing Report...");
+    ASSERT_TRUE(tk_print_start_page(job));
+    box->findChild<QPushButton *>()->click();
+    TkRect band;
+    EXPECT_FALSE(tk_print_next_band(job, &band));
+    EXPECT_FALSE(tk_print_end_page(job));
+    EXPECT_FALSE(tk_print_end(job));
+    mem_free(setup);
+    ASSERT_EQ(log.boxes.size(), 1u);
+    EXPECT_EQ(log.boxes[0], "Critical: Printing cancelled by user.");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("gone.pdf"))));
+}
+
+TEST_F(Port, UnwritablePdfIsAPrintingError) {
+    int size = 0;
+    void *setup = pdf_setup("/nonexistent-folder/x.pdf", &size);
+    BoxLog log;
+    answer_boxes(&log);
+    EXPECT_EQ(tk_print_start(setup, size, "Report"), nullptr);
+    mem_free(setup);
+    ASSERT_EQ(log.boxes.size(), 1u);
+    EXPECT_EQ(log.boxes[0], "Critical: Printing error.");
+}
+
+TEST_F(Port, StoredSetupIsCheckedAndCorrected) {
+    int size = 0;
+    unsigned char *good = (unsigned char *)tk_print_setup_default(&size);
+    ASSERT_NE(good, nullptr);
+    EXPECT_FALSE(tk_print_setup_check(good, size));
+    struct Damage {
+        const char *what;
+        void (*spoil)(unsigned char *);
+    } cases[] = {
+        {"wrong magic", [](unsigned char *s) { s[0] = 'X'; }},
+        {"unknown destination", [](unsigned char *s) { s[6] = 9; }},
+        {"orientation", [](unsigned char *s) { s[7] = 200; }},
+        {"page size",
+         [](unsigned char *s) { s[8] = 0xFF, s[9] = 0xFF, s[10] = 0xFF, s[11] = 0x7F; }},
+        {"copies", [](unsigned char *s) { s[12] = 0, s[13] = 0x80; }},
+        {"unterminated file", [](unsigned char *s) { memset(s + 144, 'a', 256); }},
+        {"printer of another machine",
+         [](unsigned char *s) { s[6] = 1, snprintf((char *)s + 16, 128, "no-such-printer"); }},
+    };
+    for (const Damage &d : cases) {
+        unsigned char block[512];
+        memcpy(block, good, sizeof block);
+        d.spoil(block);
+        EXPECT_TRUE(tk_print_setup_check(block, 512)) << d.what;
+        // Corrected once, it stays as it is.
+        EXPECT_FALSE(tk_print_setup_check(block, 512)) << d.what;
+        EXPECT_EQ(block[143 + 256], 0) << d.what; // the file name ends inside its field
+    }
+    EXPECT_FALSE(tk_print_setup_check(good, 100)); // another size is never touched
+    mem_free(good);
+}
+
+// ---- Clipboard ----------------------------------------------------------------------
+
+TEST_F(Port, ClipboardTakesTextAndPictures) {
+    ASSERT_TRUE(tk_clipboard_available());
+    ASSERT_TRUE(tk_clipboard_put_text("one\r\ntwo\r\n"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "one\ntwo\n");
+    Record a;
+    TkWindow *wa = record_window(&a, "Picture");
+    tk_process_pending();
+    TkRect r{0, 0, 50, 40};
+    TkBrush red{TK_PATTERN_SOLID, TK_RED};
+    tk_set_brush(tk_window_canvas(wa), &red);
+    tk_fill_rect(tk_window_canvas(wa), &r);
+    ASSERT_TRUE(tk_clipboard_put_picture(wa, &r));
+    QImage img = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(img.size(), QSize(50, 40) * wa->canvas.image.devicePixelRatio());
+    EXPECT_EQ(img.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+}
