@@ -1,0 +1,169 @@
+// The real program in the Qt port: start-up on the sample database, the menu
+// state, and forms shown as Qt windows and driven with Qt's test events.
+#include "ports/qt/tests/qt_test.h"
+
+#include "app/shell.h"
+#include "forms/form.h"
+#include "forms/form_ids.h"
+#include "support/findfile.h"
+#include "tests/common/testdir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <dirent.h>
+#include <string>
+
+namespace {
+
+// A copy of the sample database in the test's own folder.
+bool copy_sample(const std::string &to) {
+    std::string from = binary_dir() + "/data";
+    DIR *d = opendir(from.c_str());
+    if (!d) return false;
+    int copied = 0;
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.rfind("PVN.", 0) != 0) continue;
+        if (!write_file(to + "/" + name, read_file(from + "/" + name))) break;
+        copied++;
+    }
+    closedir(d);
+    return copied > 1;
+}
+
+class Program : public QtPortTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(copy_sample(dir.path())) << "the build writes the sample database in data/";
+        startup_dir_set(dir.path().c_str());
+        form_reset_for_tests();
+        shell_reset();
+        QtPortTest::SetUp();
+        answer_boxes(&boxes);
+        ASSERT_TRUE(app_startup());
+        spin();
+    }
+    void TearDown() override {
+        stop_answering();
+        app_shutdown();
+        QtPortTest::TearDown();
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0];
+    }
+    TempDir dir;
+    BoxLog boxes;
+};
+
+// A form's callback that keeps the form open until it is cancelled.
+int keep_open(int event, FormEvent *ev) {
+    return event != FE_CANCEL;
+}
+
+// The Qt widget of a form item's control.
+QWidget *control_widget(TkWindow *w, int id) {
+    for (TkControl *c : w->controls)
+        if (c->id == id) return c->widget;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(Program, StartsWithTheDefaultMenuState) {
+    struct {
+        int command, on;
+    } defaults[] = {{257, 1}, {258, 0}, {259, 0}, {261, 1}, {262, 0}, {513, 0}, {1281, 1}};
+    for (auto d : defaults)
+        EXPECT_EQ(tk_menu_enabled(d.command), d.on) << d.command;
+    EXPECT_EQ(qt_state().main_frame->windowTitle(), "PVN");
+}
+
+TEST_F(Program, FormIsAQtWindowSizedFromTheMeasuredFont) {
+    TkWindow *w = form_open(FORM_SAVINGS, keep_open, 0);
+    ASSERT_NE(w, nullptr);
+    spin();
+    EXPECT_EQ(w->sub->windowTitle(), "Savings Projection");
+    EXPECT_EQ(tk_active_window(), w);
+    // The buttons and radio buttons are Qt's, with their mnemonics.
+    QStringList buttons;
+    for (QPushButton *b : w->view->findChildren<QPushButton *>())
+        buttons << b->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"&Cancel", "&Graph ", "&Recalc"}));
+    EXPECT_NE(qobject_cast<QRadioButton *>(control_widget(w, PROJ_ID_ANNUAL)), nullptr);
+    EXPECT_NE(qobject_cast<QRadioButton *>(control_widget(w, PROJ_ID_MONTHLY)), nullptr);
+    EXPECT_NE(qobject_cast<QCheckBox *>(control_widget(w, PROJ_ID_GROW_INFLATION)), nullptr);
+    // The window holds its 64 x 19 cells, and fits the main window.
+    Form *f = form_of_window(w);
+    ASSERT_NE(f, nullptr);
+    TkFontMetrics m;
+    tk_font_metrics(tk_window_canvas(w), &m);
+    EXPECT_GE(f->col_width, m.zero_width);
+    EXPECT_GE(w->width, 64 * f->col_width);
+    EXPECT_GE(w->height, 19 * f->row_height);
+    TkRect area;
+    tk_window_client_rect(tk_main_window(), &area);
+    EXPECT_LE(w->sub->frameGeometry().right(), area.right);
+    EXPECT_LE(w->sub->frameGeometry().bottom(), area.bottom);
+    // Every button lies inside the window.
+    for (QPushButton *b : w->view->findChildren<QPushButton *>())
+        EXPECT_TRUE(QRect(0, 0, w->width, w->height).contains(b->geometry()))
+            << b->text().toStdString();
+    tk_window_close(w);
+}
+
+TEST_F(Program, TypingIntoAFormWithQtKeys) {
+    TkWindow *w = form_open(FORM_SAVINGS, keep_open, 0);
+    ASSERT_NE(w, nullptr);
+    spin();
+    form_set_current_for_tests(form_of_window(w));
+    ASSERT_EQ(form_focus_id(), PROJ_ID_START);
+    QTest::keyClicks(w->view, "2500");
+    EXPECT_TRUE(w->caret_on); // the caret stands in the field being typed into
+    QTest::keyClick(w->view, Qt::Key_Tab);
+    form_set_current_for_tests(form_of_window(w));
+    double start = 0;
+    ASSERT_TRUE(form_get_value(PROJ_ID_START, &start));
+    EXPECT_DOUBLE_EQ(start, 2500);
+    EXPECT_NE(form_focus_id(), PROJ_ID_START);
+    // A click on a radio button is reported to the form, which sets the mark.
+    QRadioButton *monthly = qobject_cast<QRadioButton *>(control_widget(w, PROJ_ID_MONTHLY));
+    ASSERT_NE(monthly, nullptr);
+    QTest::mouseClick(monthly, Qt::LeftButton, Qt::NoModifier, QPoint(6, monthly->height() / 2));
+    spin();
+    form_set_current_for_tests(form_of_window(w));
+    int16_t chosen = 0;
+    ASSERT_TRUE(form_get_value(PROJ_ID_ANNUAL, &chosen));
+    EXPECT_EQ(chosen, PROJ_ID_MONTHLY);
+    EXPECT_TRUE(monthly->isChecked());
+    tk_window_close(w);
+}
+
+static int shown_windows(void) {
+    StrList *l = tk_window_list();
+    int n = sl_count(l);
+    sl_free(l);
+    return n;
+}
+
+TEST_F(Program, CloseRequestsReachTheActiveForm) {
+    int before = shown_windows();
+    TkWindow *w = form_open(FORM_SAVINGS, keep_open, 0);
+    ASSERT_NE(w, nullptr);
+    spin();
+    EXPECT_EQ(shown_windows(), before + 1);
+    // Ctrl+F4 is the close request; the form closes its window.
+    QTest::keyClick(w->view, Qt::Key_F4, Qt::ControlModifier);
+    spin();
+    EXPECT_EQ(shown_windows(), before);
+    // So does the window's close box.
+    w = form_open(FORM_SAVINGS, keep_open, 0);
+    ASSERT_NE(w, nullptr);
+    spin();
+    w->sub->close();
+    spin();
+    EXPECT_EQ(shown_windows(), before);
+}
