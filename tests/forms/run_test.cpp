@@ -262,6 +262,55 @@ TEST_F(FormRun, TabAndArrowNavigation) {
     EXPECT_EQ(log.str(), "leave, enter");
 }
 
+TEST_F(FormRun, TabVisitsGroupsInOrderAndWraps) {
+    defs.define(62030, 62031,
+                {"I 0 0 40 10 'Tab' 3", "G 0 0 40 2 2", "E 10 0 0 5 1 I 3", "E 11 0 1 5 1 I 3",
+                 "G 0 3 40 1 1", "E 20 0 0 5 1 I 3", "G 0 5 40 1 2", "T 1 0 0 5 1 'x'",
+                 "E 30 10 0 5 1 I 3"});
+    TkWindow *w = open_logged(62030, &log);
+    ASSERT_NE(w, nullptr);
+    int order[] = {20, 30, 10, 20};
+    for (int id : order) {
+        key(TK_KEY_TAB);
+        EXPECT_EQ(focus(w), id);
+    }
+    key(TK_KEY_BACK_TAB);
+    EXPECT_EQ(focus(w), 10);
+    key(TK_KEY_DOWN);
+    EXPECT_EQ(focus(w), 11);
+    key(TK_KEY_TAB);
+    key(TK_KEY_TAB);
+    key(TK_KEY_TAB); // back in the first group: its remembered item
+    EXPECT_EQ(focus(w), 11);
+    key(TK_KEY_UP);
+    key(TK_KEY_UP); // from the top of the only column: the previous group's last item
+    EXPECT_EQ(focus(w), 30);
+}
+
+TEST_F(FormRun, CancelButtonClosesWhenTheCallbackSaysSo) {
+    TkWindow *w = open_logged(1000, &log);
+    ASSERT_NE(w, nullptr);
+    hl_click(w, 50, 17); // ~Cancel kept open
+    EXPECT_NE(hl_find_window("Savings Projection"), nullptr);
+    log.results[2] = 0;
+    hl_click(w, 50, 17);
+    EXPECT_EQ(hl_find_window("Savings Projection"), nullptr);
+}
+
+TEST_F(FormRun, RadioRunOfMoreThanThirtyStops) {
+    std::vector<std::string> lines = {"I 0 0 40 20 'R' 1", "G 0 0 40 20 31"};
+    for (int i = 0; i < 31; i++)
+        lines.push_back("R " + std::to_string(300 + i) + " 0 0 5 1 'r'");
+    defs.define(62040, 62041, lines);
+    EXPECT_EXIT(
+        {
+            open_logged(62040, &log);
+            hl_pending();
+            exit(0);
+        },
+        ::testing::ExitedWithCode(70), "");
+}
+
 TEST_F(FormRun, CommandsAndCloseRequests) {
     TkWindow *w = open_logged(1000, &log);
     log.clear();
