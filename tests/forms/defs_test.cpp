@@ -9,6 +9,8 @@
 #include "forms/form_ids.h"
 #include "forms/formint.h"
 #include "ports/headless/headless.h"
+#include "support/findfile.h"
+#include "tests/common/testdir.h"
 #include "tests/forms/formtest.h"
 
 namespace {
@@ -31,6 +33,7 @@ bool overlap(const TkRect &a, const TkRect &b) {
 class ProgramForms : public ::testing::Test {
   protected:
     void SetUp() override {
+        startup_dir_set(dir.path().c_str()); // settings files go to the test's folder
         hl_reset();
         form_reset_for_tests();
     }
@@ -41,6 +44,7 @@ class ProgramForms : public ::testing::Test {
         sl_free(l);
         hl_pending();
     }
+    TempDir dir;
 };
 
 TEST_F(ProgramForms, EveryDefinitionLaysOutInsideItsWindow) {

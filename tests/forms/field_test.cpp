@@ -7,6 +7,7 @@
 
 #include "forms/formint.h"
 #include "ports/headless/headless.h"
+#include "support/findfile.h"
 #include "support/memory.h"
 #include "tests/common/testdir.h"
 #include "tests/forms/formtest.h"
@@ -45,6 +46,7 @@ TEST(Template, MatchingTable) {
 class Fields : public ::testing::Test {
   protected:
     void SetUp() override {
+        startup_dir_set(dir.path().c_str()); // settings files go to the test's folder
         hl_reset();
         form_reset_for_tests();
         unsetenv("FORM");

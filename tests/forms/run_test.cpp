@@ -7,6 +7,7 @@
 #include "forms/formint.h"
 #include "ports/cell/cell.h"
 #include "ports/headless/headless.h"
+#include "support/findfile.h"
 #include "support/memory.h"
 #include "tests/common/testdir.h"
 #include "tests/forms/formtest.h"
@@ -16,6 +17,7 @@ namespace {
 class FormRun : public ::testing::Test {
   protected:
     void SetUp() override {
+        startup_dir_set(dir.path().c_str()); // settings files go to the test's folder
         hl_reset();
         form_reset_for_tests();
         unsetenv("FORM");
