@@ -115,8 +115,9 @@ DynArray *family_funds_of(int family, const SelectionCriteria *criteria,
     bool any_wanted = crit_any_objective(criteria);
 
     for (int fund = mf_fund_first(family); fund >= 0; fund = mf_fund_next(family)) {
+        // An unwanted objective is skipped before the measures are read.
+        if (any_wanted && !crit_objective_wanted(criteria, mf_fund_objective(fund))) continue;
         FundSummary s = mf_fund_summary(fund);
-        if (any_wanted && !crit_objective_wanted(criteria, s.objective)) continue;
         if (s.objective >= 0 && s.objective < MF_OBJECTIVES) seen[s.objective] = true;
         for (int k = 0; k < CRIT_CONDITIONS; k++) {
             if (mf_is_na(s.measure[k])) continue;

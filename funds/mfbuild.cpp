@@ -23,9 +23,8 @@ struct __attribute__((packed)) FundData {
     int16_t group;
     int16_t objective;
     float measure[MF_MEASURES];
-    int16_t reserved[MFB_RESERVED_FIELDS];
 };
-static_assert(sizeof(FundData) == 130);
+static_assert(sizeof(FundData) == 108);
 
 struct NoteData {
     char text[MF_NOTE_WRITE];
@@ -51,7 +50,7 @@ DbbSchema *make_schema(std::string *error) {
     // Version record: fields 0-2.
     ok &= dbb_field(s, version, 'c', 16, 0) == 0;
     ok &= dbb_field(s, version, 's', 2, 0) == MF_FLD_YEAR;
-    dbb_field(s, version, 'C', MF_VERSION_SIZE - 18, 0);
+    dbb_field(s, version, 'C', MF_VERSION_SIZE - 18 - 2 * MFB_RESERVED_FIELDS, 0);
     // Family record: fields 3-8.
     dbb_field(s, family, 'c', MF_FAMILY_NAME_SIZE, 0);
     dbb_field(s, family, 'f', 4, 0);
@@ -66,13 +65,15 @@ DbbSchema *make_schema(std::string *error) {
     dbb_field(s, detail, 'f', 4, 0);
     dbb_field(s, detail, 's', 2, 0);
     dbb_field(s, detail, 'c', 36, 0);
-    // Fund record: fields 15-18, then the reserved 19-29.
+    // Fund record: fields 15-18.
     ok &= dbb_field(s, fund, 'c', MF_FUND_NAME_SIZE, 0) == MF_FLD_FUND_NAME;
     ok &= dbb_field(s, fund, 's', 2, 0) == MF_FLD_GROUP;
     ok &= dbb_field(s, fund, 's', 2, 0) == MF_FLD_OBJECTIVE;
     ok &= dbb_field(s, fund, 'f', 4 * MF_MEASURES, 0) == MF_FLD_MEASURES;
+    // Fields 19-29: reserved, at the end of the version record (they keep the
+    // fund record small, so more funds share a page).
     for (int i = 0; i < MFB_RESERVED_FIELDS; i++)
-        dbb_field(s, fund, 's', 2, 0);
+        dbb_field(s, version, 's', 2, 0);
     ok &= dbb_field(s, rank, 's', 2 * MF_MEASURES, 0) == MF_FLD_RANKS;
     ok &= dbb_field(s, note, 'c', MF_NOTE_WRITE, 0) == MF_FLD_NOTE;
     // Sets 0-6.

@@ -12,11 +12,11 @@
 //   PVN.d02  fund detail records (type 4)
 //   PVN.d03  rank records (type 5)
 //   PVN.d04  note line records (type 6)
-// Fields: 0-2 version (tag, year, rest), 3-8 family (name, assets, phone,
-// flags, city, spare), 9-14 fund detail (telephone, size, holdings of cash,
-// bonds and stocks, maturity, dividend code, qualifier), 15-18 fund (name,
-// group, objective, measures), 19-29 reserved int16 fields of the fund
-// record, 30 ranks, 31 note line.
+// Fields: 0-2 version (tag, year, free text), 3-8 family (name, assets,
+// phone, flags, city, spare), 9-14 fund detail (telephone, size, holdings of
+// cash, bonds and stocks, maturity, dividend code, qualifier), 15-18 fund
+// (name, group, objective, measures), 19-29 reserved int16 fields at the end
+// of the version record, 30 ranks, 31 note line.
 // Sets: 0 system->version, 1 system->families, 2 system->funds, 3 fund->detail,
 // 4 fund->rank, 5 family->funds, 6 fund->note lines; all ordered "last".
 #pragma once
@@ -44,7 +44,7 @@ struct MfbData {
     std::vector<MfbFund> funds;           // each family's funds in their set order
 };
 
-enum { MFB_PAGE_SIZE = 4096, MFB_FIELD_CITY = 7, MFB_RESERVED_FIELDS = 11 };
+enum { MFB_PAGE_SIZE = 8192, MFB_FIELD_CITY = 7, MFB_RESERVED_FIELDS = 11 };
 
 // The direction of measure k in fund lists: true when higher values come
 // first (returns, yield, bull and bear returns), false for load, expenses

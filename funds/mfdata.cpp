@@ -43,6 +43,9 @@ int g_fund_count = 0;
 int16_t g_measure_count[MF_MEASURES];
 int g_family_cursor = -1;
 int g_fund_cursor = -1;
+// The fund whose record is the engine's current record, or -1: reads of
+// several fields of one fund make it current once.
+int g_current_fund = -1;
 
 struct ObjectiveInfo {
     char code[4];
@@ -78,6 +81,7 @@ void free_tables(void) {
     g_fund_count = 0;
     g_family_cursor = -1;
     g_fund_cursor = -1;
+    g_current_fund = -1;
     memset(g_measure_count, 0, sizeof g_measure_count);
 }
 
@@ -98,6 +102,16 @@ void check_family(int family, int line) {
 // the dictionary can describe (lengths are int16), so a damaged dictionary can
 // never make the engine write past one of our own buffers.
 alignas(8) unsigned char g_scratch[32768];
+
+void current_fund(int fund) {
+    if (g_current_fund == fund) return;
+    d_crset(&g_funds[fund].address);
+    g_current_fund = fund;
+}
+// Before any engine call that moves the current record elsewhere.
+void leave_fund(void) {
+    g_current_fund = -1;
+}
 
 void *read_field(int field) {
     memset(g_scratch, 0, 256);
@@ -305,25 +319,37 @@ int mf_family_next(void) {
 }
 
 namespace {
-int scan_funds(int from, int family) {
-    for (int i = from; i < g_fund_count; i++) {
-        if (family < 0 || g_funds[i].family == family) {
-            g_fund_cursor = i;
-            return i;
-        }
+// The table is ordered by family number, so the funds of one family are one
+// run: its start is found by binary search and the run's end ends the walk.
+// The results are those of a plain scan from the cursor upward.
+int first_of_family(int family) {
+    int lo = 0, hi = g_fund_count;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (g_funds[mid].family < family)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    g_fund_cursor = -1;
-    return -1;
+    return lo < g_fund_count && g_funds[lo].family == family ? lo : -1;
 }
 } // namespace
 
 int mf_fund_first(int family) {
-    return scan_funds(0, family);
+    g_fund_cursor = family < 0 ? (g_fund_count > 0 ? 0 : -1) : first_of_family(family);
+    return g_fund_cursor;
 }
 
 int mf_fund_next(int family) {
     if (g_fund_cursor < 0) return -1;
-    return scan_funds(g_fund_cursor + 1, family);
+    int next = g_fund_cursor + 1;
+    if (next >= g_fund_count) {
+        next = -1;
+    } else if (family >= 0 && g_funds[next].family != family) {
+        next = g_funds[next].family < family ? first_of_family(family) : -1;
+    }
+    g_fund_cursor = next;
+    return next;
 }
 
 size_t mf_table_bytes(void) {
@@ -339,12 +365,14 @@ int16_t mf_data_year(void) {
     PVN_ASSERT(MODULE, g_open);
     int16_t year = 0;
     // The system record owns set 0 from open on; its first member is the version record.
+    leave_fund();
     if (d_findfm(MF_SET_VERSION) == S_OKAY) memcpy(&year, read_field(MF_FLD_YEAR), sizeof year);
     return year;
 }
 
 MfFamilyRecord mf_family_record(int family) {
     check_family(family, __LINE__);
+    leave_fund();
     d_crset(&g_families[family].address);
     MfFamilyRecord r;
     memcpy(&r, read_record(), sizeof r);
@@ -354,7 +382,7 @@ MfFamilyRecord mf_family_record(int family) {
 
 char *mf_fund_name(int fund, char *dest) {
     check_fund(fund, __LINE__);
-    d_crset(&g_funds[fund].address);
+    current_fund(fund);
     copy_bounded(dest, (const char *)read_field(MF_FLD_FUND_NAME), MF_FUND_NAME_SIZE);
     return dest;
 }
@@ -364,18 +392,27 @@ FundSummary mf_fund_summary(int fund) {
     FundSummary s;
     memset(&s, 0, sizeof s);
     s.fund = (int16_t)fund;
-    d_crset(&g_funds[fund].address);
+    current_fund(fund);
     memcpy(&s.group, read_field(MF_FLD_GROUP), sizeof s.group);
     memcpy(&s.objective, read_field(MF_FLD_OBJECTIVE), sizeof s.objective);
     memcpy(s.measure, read_field(MF_FLD_MEASURES), sizeof s.measure);
     return s;
 }
 
+int mf_fund_objective(int fund) {
+    check_fund(fund, __LINE__);
+    current_fund(fund);
+    int16_t objective;
+    memcpy(&objective, read_field(MF_FLD_OBJECTIVE), sizeof objective);
+    return objective;
+}
+
 MfFundDetail mf_fund_detail(int fund) {
     check_fund(fund, __LINE__);
     MfFundDetail d;
     memset(&d, 0, sizeof d);
-    d_crset(&g_funds[fund].address);
+    current_fund(fund);
+    leave_fund();
     d_setor(MF_SET_DETAIL);
     if (d_findfm(MF_SET_DETAIL) == S_OKAY) memcpy(&d, read_record(), sizeof d);
     d.phone[sizeof d.phone - 1] = '\0';
@@ -387,7 +424,8 @@ StrList *mf_note_read(int fund) {
     check_fund(fund, __LINE__);
     StrList *lines = sl_create();
     if (!lines) return nullptr;
-    d_crset(&g_funds[fund].address);
+    current_fund(fund);
+    leave_fund();
     d_setor(MF_SET_NOTE);
     char buffer[MF_NOTE_READ];
     for (d_findfm(MF_SET_NOTE); db_status == S_OKAY; d_findnm(MF_SET_NOTE)) {
@@ -402,7 +440,8 @@ StrList *mf_note_read(int fund) {
 
 void mf_note_write(int fund, StrList *lines) {
     check_fund(fund, __LINE__);
-    d_crset(&g_funds[fund].address);
+    current_fund(fund);
+    leave_fund();
     d_setor(MF_SET_NOTE);
     d_delset(MF_SET_NOTE);
     for (StrEntry *e = lines ? sl_first(lines) : nullptr; e; e = sl_next(lines, e)) {
@@ -437,6 +476,14 @@ FundSummary mf_fund_summary(int fund) {
     memset(&s, 0, sizeof s);
     return s;
 }
+int mf_fund_objective(int fund) {
+    check_fund(fund, __LINE__);
+    current_fund(fund);
+    int16_t objective;
+    memcpy(&objective, read_field(MF_FLD_OBJECTIVE), sizeof objective);
+    return objective;
+}
+
 MfFundDetail mf_fund_detail(int fund) {
     check_fund(fund, __LINE__);
     MfFundDetail d;
@@ -446,6 +493,10 @@ MfFundDetail mf_fund_detail(int fund) {
 StrList *mf_note_read(int fund) {
     check_fund(fund, __LINE__);
     return sl_create();
+}
+int mf_fund_objective(int fund) {
+    check_fund(fund, __LINE__);
+    return 0;
 }
 void mf_note_write(int fund, StrList *lines) {
     check_fund(fund, __LINE__);

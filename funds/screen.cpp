@@ -3,8 +3,10 @@
 
 #include "funds/array.h"
 #include "lists/xlist.h"
+#include "support/memory.h"
 #include "support/strlist.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -20,8 +22,11 @@ bool passes_everything(const SelectionCriteria *record) {
 
 // Appends the passing funds of one family (every fund when family < 0).
 bool screen_family(XList *result, int family, const SelectionCriteria *record, bool all) {
+    bool any_objective = crit_any_objective(record);
     for (int fund = mf_fund_first(family); fund >= 0; fund = mf_fund_next(family)) {
         if (!all) {
+            // An unwanted objective fails before the measures are read.
+            if (any_objective && !crit_objective_wanted(record, mf_fund_objective(fund))) continue;
             FundSummary s = mf_fund_summary(fund);
             if (!fund_passes(record, &s)) continue;
         }
@@ -66,6 +71,24 @@ DynArray *screen_funds(StrList *families, const SelectionCriteria *record) {
 
 void sort_fund_list(DynArray *list, int key) {
     if (!list || key < 0 || key >= MF_MEASURES || list->count < 2) return;
-    g_sort_key = key;
-    array_sort(list, compare_ranks);
+    // Sorting (rank, fund) keys held side by side avoids a table lookup per
+    // comparison; without memory for them the list is sorted in place.
+    int n = list->count;
+    int64_t *keys = (int64_t *)mem_alloc((size_t)n * sizeof(int64_t));
+    if (!keys) {
+        g_sort_key = key;
+        array_sort(list, compare_ranks);
+        return;
+    }
+    for (int i = 0; i < n; i++) {
+        int16_t fund;
+        array_get(list, i, &fund);
+        keys[i] = (int64_t)mf_fund_rank(fund, key) * 65536 + (uint16_t)fund;
+    }
+    std::sort(keys, keys + n);
+    for (int i = 0; i < n; i++) {
+        int16_t fund = (int16_t)(uint16_t)(keys[i] & 0xFFFF);
+        array_put(list, i, &fund);
+    }
+    mem_free(keys);
 }

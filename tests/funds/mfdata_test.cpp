@@ -211,6 +211,74 @@ TEST_F(MfData, MissingOrForeignDatabase) {
     EXPECT_NE(hl_boxes().back().find("Database unavailable."), std::string::npos);
 }
 
+// Changes bytes of a database file in place.
+void patch(const std::string &file, size_t at, const void *bytes, size_t n) {
+    std::string data = read_file(file);
+    ASSERT_LE(at + n, data.size());
+    memcpy(&data[at], bytes, n);
+    ASSERT_TRUE(write_file(file, data));
+}
+
+int16_t page_size() {
+    int16_t page = 0;
+    memcpy(&page, read_file("PVN.dbd").data(), 2);
+    return page;
+}
+
+TEST_F(MfData, AnotherVersionTagIsRefused) {
+    open_sample(10, 2);
+    mf_close();
+    std::string d00 = read_file("PVN.d00");
+    size_t tag = d00.find("PVN2");
+    ASSERT_NE(tag, std::string::npos);
+    patch("PVN.d00", tag, "PVN1", 4);
+    hl_clear_boxes();
+    EXPECT_FALSE(mf_open());
+    ASSERT_FALSE(hl_boxes().empty());
+    EXPECT_NE(hl_boxes().back().find("The database found is invalid for this version of PVN!"),
+              std::string::npos);
+    EXPECT_FALSE(mf_is_open());
+}
+
+TEST_F(MfData, FundCountDifferingFromTheFamiliesStops) {
+    open_sample(30, 3);
+    mf_close();
+    // The system record is slot 1 of PVN.d00; it owns sets 0, 1 and 2, whose
+    // 12-byte set pointers follow its 6-byte header. Set 2's count first.
+    size_t count_at = (size_t)page_size() + 4 + 6 + 2 * 12;
+    for (int32_t count : {29, 31, 0}) {
+        patch("PVN.d00", count_at, &count, 4);
+        EXPECT_EXIT(mf_open(), ::testing::ExitedWithCode(PVN_ASSERT_STATUS), "MFDATA") << count;
+    }
+}
+
+TEST_F(MfData, StoredTextsWithoutANulAreBounded) {
+    MfbData data;
+    data.families.push_back(family("F"));
+    data.funds.push_back(fund(0, "N", 0));
+    open_data(data);
+    mf_close();
+    int16_t page = page_size();
+    int16_t fund_slot = 0, fam_slot = 0;
+    std::string dict = read_file("PVN.dbd");
+    memcpy(&fam_slot, dict.data() + 14 + 102, 2);
+    memcpy(&fund_slot, dict.data() + 14 + 104 + 102, 2);
+    // Fund slot 1: header, set pointers of sets 3, 4 and 6, member pointers of
+    // sets 2 and 5, then the name (64 bytes). Family slot 3 of PVN.d00 (after
+    // the system and version records): header, set 5, set 1, then the name.
+    std::string name(64, 'A');
+    patch("PVN.d01", (size_t)page + 4 + 6 + 36 + 24, name.data(), name.size());
+    std::string fam(MF_FAMILY_NAME_SIZE, 'B');
+    patch("PVN.d00", (size_t)page + 4 + 2 * (size_t)fam_slot + 6 + 24, fam.data(), fam.size());
+    ASSERT_TRUE(mf_open());
+    char got[MF_FUND_NAME_SIZE + 1];
+    EXPECT_EQ(std::string(mf_fund_name(0, got)), name);
+    EXPECT_EQ(std::string(mf_family_name(0)), std::string(MF_FAMILY_NAME_SIZE - 1, 'B'));
+    MfFamilyRecord r = mf_family_record(0);
+    EXPECT_EQ(strlen(r.name), (size_t)MF_FAMILY_NAME_SIZE - 1);
+    EXPECT_EQ(mf_family_find(mf_family_name(0)), 0);
+}
+
 TEST_F(MfData, OutOfRangeNumbersStop) {
     open_sample(10, 2);
     EXPECT_EXIT(mf_fund_summary(10), ::testing::ExitedWithCode(PVN_ASSERT_STATUS), "MFDATA");

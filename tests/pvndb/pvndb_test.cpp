@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -188,8 +189,15 @@ TEST_F(Pvndb, CheckFindsDamage) {
     mkdir("db", 0755);
     ASSERT_EQ(pvndb("sample --out db --funds 50 --families 5").status, 0);
     std::string funds = read_file("db/PVN.d01");
-    // Slot 3 of the fund file: point its own address elsewhere.
-    size_t slot3 = 4096 + 4 + 2 * 196 + 2;
+    // Slot 3 of the fund file (file 1): point its own address elsewhere. The
+    // page size is the dictionary's first int16, the slot size at byte 102 of
+    // the file's 104-byte entry after the 14-byte header.
+    std::string dict0 = read_file("db/PVN.dbd");
+    ASSERT_GT(dict0.size(), 14u + 2 * 104);
+    int16_t page = 0, slot = 0;
+    memcpy(&page, dict0.data(), 2);
+    memcpy(&slot, dict0.data() + 14 + 104 + 102, 2);
+    size_t slot3 = (size_t)page + 4 + 2 * (size_t)slot + 2;
     ASSERT_GT(funds.size(), slot3 + 4);
     funds[slot3] ^= 0x01;
     ASSERT_TRUE(write_file("db/PVN.d01", funds));
