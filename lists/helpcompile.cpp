@@ -2,6 +2,7 @@
 #include "lists/helpcompile.h"
 
 #include "lists/helpfile.h"
+#include "support/resources.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -214,4 +215,45 @@ std::string help_wrap_text(const std::string &text, int width) {
         if (!line.empty() || !emitted) result += line + "\n";
     }
     return result;
+}
+
+void help_definition_tokens(const std::string &line, std::vector<std::string> *words,
+                            std::vector<bool> *quoted) {
+    words->clear();
+    quoted->clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '(' || c == ')') {
+            i++;
+            continue;
+        }
+        bool in_quotes = c == '\'';
+        if (in_quotes) i++;
+        std::string word;
+        while (i < line.size()) {
+            c = line[i];
+            if (in_quotes ? c == '\'' : (c == ' ' || c == '(' || c == ')')) break;
+            if (c == '@' && i + 1 < line.size()) c = line[++i];
+            word += c;
+            i++;
+        }
+        if (in_quotes && i < line.size()) i++; // the closing quote
+        words->push_back(word);
+        quoted->push_back(in_quotes);
+    }
+}
+
+std::set<std::string> help_string_table_topics(void) {
+    std::set<std::string> topics{"Keystrokes and Shortcuts"};
+    std::vector<std::string> words;
+    std::vector<bool> quoted;
+    for (int e = 0; e < res_table_count; e++) {
+        help_definition_tokens(res_table[e].text, &words, &quoted);
+        // Definition lines begin with a one-letter keyword (or the graph's '?').
+        if (words.empty() || quoted[0] || words[0].size() != 1) continue;
+        for (size_t t = words[0] == "?" ? 0 : 1; t + 1 < words.size(); t++)
+            if (!quoted[t] && !words[t].empty() && words[t][0] == '?') topics.insert(words[t + 1]);
+    }
+    return topics;
 }

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
+#include <vector>
 
 // A topic given apart from the source (family descriptions): its title and
 // its body, lines separated by line feeds.
@@ -36,3 +38,15 @@ int help_compile(const char *source, size_t size, const HelpExtraTopic *extra, i
 // word longer than width is cut); each line feed in text starts a new line. The result has a line
 // feed after every line.
 std::string help_wrap_text(const std::string &text, int width);
+
+// Every help topic that the string table names: the '?' option of form
+// headers, groups and items, and the '?' line of graph definitions, read with
+// the definition language's quoting ('...' words, '@' escapes), plus
+// "Keystrokes and Shortcuts" (the getting-started viewer's). The help file
+// must have a topic with each of these titles.
+std::set<std::string> help_string_table_topics(void);
+
+// The words and numbers of one definition line, as the definition reader
+// splits it; quoted reports whether each was written in quotes.
+void help_definition_tokens(const std::string &line, std::vector<std::string> *words,
+                            std::vector<bool> *quoted);

@@ -1,7 +1,9 @@
 // The program's help content: every help topic that a form or graph definition of
 // the string table names has a topic in the help source and in the built PVN.hlp,
 // and the text fits the help window.
+#include "funds/mfdata.h"
 #include "lists/helpcompile.h"
+#include "lists/helpcompile_family.h"
 #include "lists/helpfile.h"
 #include "ports/headless/headless.h"
 #include "support/resources.h"
@@ -12,57 +14,15 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const int kWindowColumns = 56; // list 4 of the topic window
 
-struct Token {
-    std::string text;
-    bool quoted;
-};
-
-// Splits a definition line into its word and number tokens the way the
-// definition reader does: blanks separate, '...' quotes, '@' escapes the next
-// character, parentheses only bracket.
-std::vector<Token> tokens(const std::string &line) {
-    std::vector<Token> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '(' || c == ')') {
-            i++;
-            continue;
-        }
-        Token token{"", c == '\''};
-        if (token.quoted) i++;
-        while (i < line.size()) {
-            c = line[i];
-            if (token.quoted ? c == '\'' : (c == ' ' || c == '(' || c == ')')) break;
-            if (c == '@' && i + 1 < line.size()) c = line[++i];
-            token.text += c;
-            i++;
-        }
-        if (token.quoted && i < line.size()) i++; // the closing quote
-        out.push_back(token);
-    }
-    return out;
-}
-
-// Every help topic named in the string table: a graph definition's "? 'Topic'"
-// line, and the '?' option of form headers, groups and items.
 std::set<std::string> named_topics() {
-    std::set<std::string> topics;
-    for (int e = 0; e < res_table_count; e++) {
-        std::vector<Token> line = tokens(res_table[e].text);
-        if (line.empty() || line[0].quoted || line[0].text.size() != 1) continue;
-        size_t from = line[0].text == "?" ? 0 : 1;
-        for (size_t t = from; t + 1 < line.size(); t++)
-            if (!line[t].quoted && !line[t].text.empty() && line[t].text[0] == '?')
-                topics.insert(line[t + 1].text);
-    }
-    return topics;
+    return help_string_table_topics();
 }
 
 std::string help_source() {
@@ -84,12 +44,18 @@ std::vector<std::string> titles_of(const std::string &path) {
 } // namespace
 
 TEST(HelpContent, TokensOfDefinitionLines) {
-    std::vector<Token> line = tokens("I -1 -1 64 19 'Savings Projection' 5 ? 'A (B)' ?x Word");
-    ASSERT_EQ(line.size(), 11u);
-    EXPECT_EQ(line[5].text, "Savings Projection");
-    EXPECT_EQ(line[8].text, "A (B)");
-    EXPECT_EQ(line[9].text, "?x");
-    EXPECT_EQ(tokens("T 1 'child@'s'")[2].text, "child's");
+    std::vector<std::string> words;
+    std::vector<bool> quoted;
+    help_definition_tokens("I -1 -1 64 19 'Savings Projection' 5 ? 'A (B)' ?x Word", &words,
+                           &quoted);
+    ASSERT_EQ(words.size(), 11u);
+    EXPECT_EQ(words[5], "Savings Projection");
+    EXPECT_TRUE(quoted[5]);
+    EXPECT_EQ(words[8], "A (B)");
+    EXPECT_EQ(words[9], "?x");
+    EXPECT_FALSE(quoted[9]);
+    help_definition_tokens("T 1 'child@'s'", &words, &quoted);
+    EXPECT_EQ(words[2], "child's");
 }
 
 TEST(HelpContent, SourceCompilesAndFitsTheWindow) {
@@ -122,6 +88,7 @@ TEST(HelpContent, EveryNamedTopicIsInTheHelp) {
     std::set<std::string> named = named_topics();
     // The scan sees the definitions at all (a form header's topic).
     EXPECT_TRUE(named.count("Savings Projection (Projection)"));
+    EXPECT_TRUE(named.count("Keystrokes and Shortcuts"));
     std::string source = help_source();
     std::string out, error;
     ASSERT_EQ(help_compile(source.data(), source.size(), nullptr, 0, &out, &error), 1) << error;
@@ -133,13 +100,26 @@ TEST(HelpContent, EveryNamedTopicIsInTheHelp) {
         EXPECT_TRUE(titles.count(topic)) << "no help topic '" << topic << "'";
 }
 
-TEST(HelpContent, BuiltHelpFileHasEveryNamedTopic) {
-    std::string built = binary_dir() + "/data/PVN.hlp";
-    if (!std::filesystem::exists(built)) GTEST_SKIP() << "no " << built;
-    std::vector<std::string> list = titles_of(built);
+TEST(HelpContent, BuiltHelpFileHasEveryNamedTopicAndEveryFamily) {
+    std::string data = binary_dir() + "/data";
+    std::vector<std::string> list = titles_of(data + "/PVN.hlp");
+    ASSERT_FALSE(list.empty()) << "the build wrote no " << data << "/PVN.hlp";
     std::set<std::string> titles(list.begin(), list.end());
     std::set<std::string> named = named_topics();
-    named.insert("Keystrokes and Shortcuts");
     for (const std::string &topic : named)
         EXPECT_TRUE(titles.count(topic)) << "PVN.hlp lacks '" << topic << "'";
+
+    // Every family of the sample database beside it has its description.
+    TempDir dir;
+    ASSERT_EQ(chdir(data.c_str()), 0);
+    ASSERT_TRUE(mf_open());
+    int families = 0;
+    for (int f = mf_family_first(); f >= 0; f = mf_family_next(), families++)
+        EXPECT_TRUE(titles.count(help_family_title(mf_family_name(f)))) << mf_family_name(f);
+    mf_close();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    EXPECT_GT(families, 0);
+    for (const char *doc : {"pvnstart.txt", "pvnart.txt", "pvnnews.txt"})
+        EXPECT_EQ(read_file(data + "/" + doc), read_file(source_dir() + "/resources/docs/" + doc))
+            << doc;
 }
