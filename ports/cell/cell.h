@@ -75,7 +75,8 @@ struct TkControl {
 struct TkWindow {
     int is_main;
     int visible;
-    int dead; // closed; kept until the outermost event has returned
+    int dead;    // closed; kept until the outermost event has returned
+    int closing; // its destroyed event is being delivered
     std::string title;
     TkHandler handler;
     void *data;

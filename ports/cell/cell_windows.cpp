@@ -273,8 +273,10 @@ void cell_window_front(TkWindow *w) {
 }
 
 void cell_window_close(TkWindow *w) {
-    if (!valid_child(w)) return;
+    // A second close from inside the destroyed event does nothing.
+    if (!valid_child(w) || w->closing) return;
     Guard g;
+    w->closing = 1;
     TkEvent e = tk_event(TK_EV_DESTROYED, w);
     deliver(w, &e);
     w->dead = 1;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -90,6 +91,20 @@ TEST_F(Windows, CloseFromOwnHandlerDeliversDestroyedAndActivatesTheNext) {
     refuse_close[a] = 1;
     hl_close_box(a);
     EXPECT_EQ(hl_window_titles(), (std::vector<std::string>{"A"}));
+}
+
+int closes_again(TkWindow *w, TkEvent *e) {
+    seen[w].push_back(std::to_string(e->kind));
+    if (e->kind == TK_EV_DESTROYED) tk_window_close(w);
+    return 1;
+}
+
+TEST_F(Windows, ClosingAgainFromTheDestroyedEventDoesNothing) {
+    TkWindow *w = tk_window_create("A", closes_again, nullptr);
+    tk_window_show(w, 1);
+    tk_window_close(w);
+    EXPECT_EQ(std::count(seen[w].begin(), seen[w].end(), std::to_string(TK_EV_DESTROYED)), 1);
+    EXPECT_TRUE(hl_window_titles().empty());
 }
 
 TEST_F(Windows, KeysGoToTheActiveWindowAndAcceleratorsBecomeCommands) {
