@@ -181,14 +181,15 @@ static bool try_candidate(const char *dir, size_t dirlen, const char *name, char
     return true;
 }
 
-// Tries each entry of a list variable; sep separates entries, an empty entry is
-// the current directory, a trailing separator adds no entry.
-static bool try_list(const char *var, char sep, const char *name, char *found) {
+// Tries each entry of a list variable; ':' (the system's separator) and ';'
+// (kept for settings written for the old convention) separate entries, an
+// empty entry is the current directory, a trailing separator adds no entry.
+static bool try_list(const char *var, const char *name, char *found) {
     const char *value = getenv(var);
     if (!value || !*value) return false;
     const char *p = value;
     for (;;) {
-        const char *end = strchr(p, sep);
+        const char *end = strpbrk(p, ":;");
         size_t len = end ? (size_t)(end - p) : strlen(p);
         if (!end && len == 0) break; // nothing after a trailing separator
         if (try_candidate(p, len, name, found)) return true;
@@ -201,9 +202,9 @@ static bool try_list(const char *var, char sep, const char *name, char *found) {
 // Finds name along the search path; found receives the path (<= 95 characters).
 static bool db_locate(const char *name, const char *pathvar, char *found) {
     if (has_dir_part(name)) return try_candidate(nullptr, 0, name, found);
-    if (try_list(pathvar, ';', name, found)) return true;
+    if (try_list(pathvar, name, found)) return true;
     if (try_candidate(nullptr, 0, name, found)) return true;
-    return try_list("PATH", ':', name, found);
+    return try_list("PATH", name, found);
 }
 
 // ---- Dictionary ----

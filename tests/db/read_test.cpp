@@ -63,6 +63,14 @@ TEST(DbOpen, SearchPathOrder) {
         d_close();
     }
     {
+        // ':' separates entries too, and both may be mixed.
+        EnvGuard dbd("DBDPATH", "nowhere:" + dir.path() + "/b;" + dir.path() + "/a");
+        EnvGuard dbf("DBFPATH", "nowhere:" + dir.path() + "/a");
+        ASSERT_EQ(d_open("t", "x"), S_OKAY);
+        EXPECT_STREQ(db.dbd_path, (dir.path() + "/a/t.dbd").c_str());
+        d_close();
+    }
+    {
         // In the current directory and in a PATH directory: the current one wins.
         write_schema_t(".");
         write_schema_t("b");
