@@ -21,6 +21,8 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <climits>
@@ -129,6 +131,27 @@ void build_menu(QMenuBar *bar) {
     }
 }
 
+// The program's icon, drawn here: a rising line on a white page.
+QIcon program_icon(void) {
+    QIcon icon;
+    for (int size : {16, 32, 64}) {
+        QPixmap p(size, size);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        qreal u = size / 16.0;
+        g.setPen(QPen(QColor(0x30, 0x30, 0x30), u));
+        g.setBrush(Qt::white);
+        g.drawRoundedRect(QRectF(1 * u, 1 * u, 14 * u, 14 * u), 2 * u, 2 * u);
+        g.setPen(QPen(QColor(0x10, 0x60, 0xC0), 1.6 * u, Qt::SolidLine, Qt::RoundCap));
+        QPointF line[] = {{3 * u, 12 * u}, {6 * u, 9 * u}, {9 * u, 10 * u}, {13 * u, 4 * u}};
+        g.drawPolyline(line, 4);
+        g.end();
+        icon.addPixmap(p);
+    }
+    return icon;
+}
+
 } // namespace
 
 int qt_map_key(int qt_key, Qt::KeyboardModifiers mods, const QString &text, int *shift,
@@ -234,6 +257,7 @@ int qt_main_window_create(void) {
     int na = accel_resource_load(TK_ACCEL_RESOURCE, accel, ACCEL_MAX);
     S.accel.assign(accel, accel + (na > 0 ? na : 0));
 
+    QApplication::setWindowIcon(program_icon());
     QtFrame *frame = new QtFrame();
     frame->setWindowTitle(TK_PROGRAM_NAME);
     QMdiArea *mdi = new QMdiArea(frame);
@@ -256,6 +280,9 @@ int qt_main_window_create(void) {
     if (!key_filter) key_filter = new KeyFilter(qApp);
     qApp->removeEventFilter(key_filter);
     qApp->installEventFilter(key_filter);
+    // Without a window manager nobody maximises: the frame starts at the screen's size.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        frame->setGeometry(screen->availableGeometry());
     frame->showMaximized();
     return 1;
 }

@@ -1,0 +1,146 @@
+// pvn-qt-shots: the windowed program, started as usual and then driven by a
+// list of steps from the command line, saving pictures of the main window.
+// tools/screenshots/qt_shots.sh runs it under Xvfb.
+//
+// Steps (one argument each):
+//     menu:<command>     choose a menu command (as a click on its item)
+//     form:<index>       open a form definition with a callback that only keeps it open
+//     click:<caption>    click the push button of the active window with that caption
+//     type:<text>        type the text into the active window
+//     key:<name>         press Tab, Enter, Escape, Down, Up, F1..F12
+//     wait:<ms>          let the program run a while
+//     shot:<file.png>    save a picture of the main window
+//     text:<file.txt>    save the title and controls of each shown window
+#include "ports/qt/qt_port.h"
+
+#include "forms/form.h"
+#include "support/findfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> steps;
+size_t next_step;
+int failures;
+
+QWidget *active_view(void) {
+    TkWindow *w = tk_active_window();
+    return w ? w->view.data() : nullptr;
+}
+
+void save_text(const char *path) {
+    FILE *f = fopen(path, "w");
+    if (!f) return;
+    StrList *l = tk_window_list();
+    for (StrEntry *e = sl_first(l); e; e = sl_next(l, e)) {
+        TkWindow *w = (TkWindow *)sl_data(e);
+        fprintf(f, "window: %s (%d x %d)\n", sl_text(e), w->width, w->height);
+        for (TkControl *c : w->controls) {
+            QAbstractButton *b = qobject_cast<QAbstractButton *>(c->widget.data());
+            fprintf(f, "  control %d kind %d: %s\n", c->id, c->kind,
+                    b ? b->text().toUtf8().constData() : "");
+        }
+    }
+    sl_free(l);
+    fclose(f);
+}
+
+int keep_open(int event, FormEvent *ev) {
+    return event != FE_CANCEL;
+}
+
+int key_of(const std::string &name) {
+    static const struct {
+        const char *name;
+        int key;
+    } keys[] = {{"Tab", Qt::Key_Tab},   {"Enter", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
+                {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},        {"PageDown", Qt::Key_PageDown}};
+    for (auto k : keys)
+        if (name == k.name) return k.key;
+    if (name.size() >= 2 && name[0] == 'F') return Qt::Key_F1 + atoi(name.c_str() + 1) - 1;
+    return 0;
+}
+
+void run_step(const std::string &step) {
+    size_t colon = step.find(':');
+    std::string verb = step.substr(0, colon),
+                arg = colon == std::string::npos ? "" : step.substr(colon + 1);
+    if (verb == "menu") {
+        QAction *a = qt_menu_action(atoi(arg.c_str()));
+        if (a && a->isEnabled())
+            a->trigger();
+        else
+            fprintf(stderr, "pvn-qt-shots: menu command %s is not there or disabled\n",
+                    arg.c_str()),
+                failures++;
+    } else if (verb == "form") {
+        if (!form_open(atoi(arg.c_str()), keep_open, 0))
+            fprintf(stderr, "pvn-qt-shots: form %s did not open\n", arg.c_str()), failures++;
+    } else if (verb == "click") {
+        QWidget *v = active_view();
+        QPushButton *hit = nullptr;
+        if (v)
+            for (QPushButton *b : v->findChildren<QPushButton *>())
+                if (b->text().remove('&').trimmed() == QString::fromStdString(arg)) hit = b;
+        if (hit)
+            QTest::mouseClick(hit, Qt::LeftButton);
+        else
+            fprintf(stderr, "pvn-qt-shots: no button '%s' in the active window\n", arg.c_str()),
+                failures++;
+    } else if (verb == "type") {
+        if (QWidget *v = active_view()) QTest::keyClicks(v, QString::fromStdString(arg));
+    } else if (verb == "key") {
+        if (QWidget *v = active_view()) QTest::keyClick(v, (Qt::Key)key_of(arg));
+    } else if (verb == "shot") {
+        QPixmap p = qt_state().main_frame->grab();
+        if (!p.save(QString::fromStdString(arg)))
+            fprintf(stderr, "pvn-qt-shots: cannot write %s\n", arg.c_str()), failures++;
+    } else if (verb == "text") {
+        save_text(arg.c_str());
+    }
+}
+
+void step_later(void) {
+    if (qt_program_ended()) return;
+    if (next_step >= steps.size()) {
+        app_shutdown();
+        tk_end_program();
+        return;
+    }
+    std::string step = steps[next_step++];
+    int delay = 300;
+    if (step.rfind("wait:", 0) == 0)
+        delay = atoi(step.c_str() + 5);
+    else
+        run_step(step);
+    QTimer::singleShot(delay, qApp, step_later);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    startup_dir_record();
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    for (int i = 1; i < argc; i++)
+        steps.push_back(argv[i]);
+    if (!tk_single_instance(TK_PROGRAM_NAME)) return 1;
+    if (!qt_main_window_create()) return 1;
+    if (!app_startup()) return 1;
+    QTimer::singleShot(800, qApp, step_later);
+    int status = app.exec();
+    qt_reset();
+    tk_single_instance_release();
+    return status != 0 ? status : failures != 0;
+}
