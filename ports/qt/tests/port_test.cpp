@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -456,6 +457,41 @@ TEST_F(Port, SortDialogRunsFromItsResource) {
     EXPECT_EQ(tk_dialog_run(401, sort_proc, &t), 2);
     EXPECT_EQ(t.pressed, std::vector<int>({2}));
     EXPECT_EQ(tk_dialog_run(12345, sort_proc, &t), -1);
+}
+
+TEST_F(Port, FileDialogsOfferTheProgramsFileType) {
+    TempDir dir;
+    write_file(dir.file("plan.pvn"), "x");
+    char name[512];
+    when_modal([&dir](QWidget *m) {
+        QFileDialog *fd = qobject_cast<QFileDialog *>(m);
+        ASSERT_NE(fd, nullptr);
+        EXPECT_EQ(fd->windowTitle(), "Open Projection");
+        EXPECT_EQ(fd->nameFilters().first(), "PVN files (*.pvn)");
+        fd->selectFile(QString::fromStdString(dir.file("plan.pvn")));
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    ASSERT_TRUE(tk_file_open_dialog("Open Projection", "PVN", name, sizeof name));
+    EXPECT_EQ(std::string(name), dir.file("plan.pvn"));
+    // Saving adds the extension; a name that does not fit is no choice.
+    when_modal([&dir](QWidget *m) {
+        QFileDialog *fd = qobject_cast<QFileDialog *>(m);
+        ASSERT_NE(fd, nullptr);
+        fd->selectFile(QString::fromStdString(dir.file("new")));
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    ASSERT_TRUE(tk_file_save_dialog("Save Projection As", "PVN", "new.pvn", name, sizeof name));
+    EXPECT_EQ(std::string(name), dir.file("new.pvn"));
+    when_modal([&dir](QWidget *m) {
+        QFileDialog *fd = qobject_cast<QFileDialog *>(m);
+        ASSERT_NE(fd, nullptr);
+        fd->selectFile(QString::fromStdString(dir.file("new")));
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    EXPECT_FALSE(tk_file_save_dialog("Save", "PVN", "", name, 8));
+    when_modal([](QWidget *m) { qobject_cast<QDialog *>(m)->reject(); });
+    EXPECT_FALSE(tk_file_open_dialog("Open", "PVN", name, sizeof name));
+    EXPECT_STREQ(name, "");
 }
 
 // ---- Printing -----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "forms/form.h"
 #include "forms/form_ids.h"
 #include "support/findfile.h"
+#include "support/profile.h"
 #include "tests/common/testdir.h"
 
 #include <QAction>
@@ -166,4 +167,67 @@ TEST_F(Program, CloseRequestsReachTheActiveForm) {
     w->sub->close();
     spin();
     EXPECT_EQ(shown_windows(), before);
+}
+
+// ---- Printing -------------------------------------------------------------------------
+
+namespace {
+
+std::string pdf_text(const std::string &pdf) {
+    std::string cmd = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// Stores a printer setup that prints to the PDF file path.
+void store_pdf_setup(const std::string &path) {
+    int size = 0;
+    unsigned char *s = (unsigned char *)tk_print_setup_default(&size);
+    ASSERT_NE(s, nullptr);
+    s[6] = 2; // a PDF file
+    memset(s + 16, 0, 128);
+    snprintf((char *)s + 144, 256, "%s", path.c_str());
+    ASSERT_TRUE(profile_open("PVN"));
+    ASSERT_TRUE(profile_put("printer", s, size));
+    profile_close();
+    mem_free(s);
+}
+
+StrList *three_lines(int chars) {
+    StrList *l = sl_create();
+    sl_append(l, "First line above the form", 0);
+    sl_append(l, "Second line", 0);
+    sl_append(l, "Third line", 0);
+    return l;
+}
+
+} // namespace
+
+TEST_F(Program, PrintedFormHoldsItsTextsButNoButtons) {
+    store_pdf_setup(dir.file("form.pdf"));
+    TkWindow *w = form_open(FORM_SAVINGS, keep_open, 0);
+    ASSERT_NE(w, nullptr);
+    spin();
+    form_set_current_for_tests(form_of_window(w));
+    form_print(three_lines);
+    std::string text = pdf_text(dir.file("form.pdf"));
+    if (text.empty()) GTEST_SKIP() << "pdftotext is not available";
+    EXPECT_NE(text.find("First line above the form"), std::string::npos) << text;
+    EXPECT_NE(text.find("Enter four of the following fields to calculate the fifth:"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Annual"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Recalc"), std::string::npos) << text;
+    // The lines stand above the form.
+    EXPECT_LT(text.find("Third line"), text.find("Enter four"));
+    // The window is bound to the screen again.
+    EXPECT_EQ(form_of_window(w)->canvas, tk_window_canvas(w));
+    tk_window_close(w);
 }
