@@ -1051,8 +1051,7 @@ void form_set_help_hook(FormHelpHook hook) {
 }
 
 void form_run_reset(void) {
-    enter_mode = -1;
-    help_hook = nullptr;
+    enter_mode = -1; // the help hook stays: its owner installs it once
 }
 
 void form_set_current_for_tests(Form *f) {
