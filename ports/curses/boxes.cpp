@@ -216,7 +216,7 @@ void box_message(const char *kind, const char *text) {
         for (const std::string &l : lines)
             w = std::max(w, (int)term_widen(l).size());
         w = std::max(w, (int)strlen(mark) + 2) + 4;
-        int h = (int)lines.size() + 4;
+        int h = (int)lines.size() + 3;
         last = draw_box(g, w, h, TK_PROGRAM_NAME, c);
         g.text(last.left + 2, last.top + 1, std::string(mark) + ":", c.fg, c.bg, GLYPH_BOLD);
         for (size_t i = 0; i < lines.size(); i++)
@@ -246,16 +246,16 @@ int box_ask(const char *text, const char *b1, const char *b2, const char *b3) {
         BoxColours c = colours(0);
         int width = std::min(60, std::max(g.cols - 8, 20));
         std::vector<std::string> lines = wrap(text ? text : "", width);
-        int bw = 0;
+        int bw = -1;
         for (const char *l : labels)
             bw += (int)term_widen(plain_label(l)).size() + 5;
         int w = bw + 2;
         for (const std::string &l : lines)
             w = std::max(w, (int)term_widen(l).size() + 4);
-        last = draw_box(g, w, (int)lines.size() + 3, TK_PROGRAM_NAME, c);
+        last = draw_box(g, w, (int)lines.size() + 2, TK_PROGRAM_NAME, c);
         for (size_t i = 0; i < lines.size(); i++)
             g.text(last.left + 2, last.top + 1 + (int)i, lines[i], c.fg, c.bg, 0, last.right);
-        int col = last.left + 1 + (w - bw) / 2 + 1;
+        int col = last.left + 1 + (w - bw) / 2;
         for (int i = 0; i < 3; i++) {
             int n = draw_button(g, col, last.bottom - 1, plain_label(labels[i]), focus == i, c);
             spans[i] = {col, col + n - 1};

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# pvn-dos screens in a real terminal (tmux) on the sample database: the About
+# box, Compare → Individual Funds → Report with the report lines read off the
+# screen, a savings projection with four values typed and the fifth solved,
+# its graph on the full braille screen with F3 printing the screen image, and
+# the settings file written at Quit. Screens the program does not have yet
+# are left out with a note.
+# Arguments: BUILD_DIR SOURCE_DIR. Exit 77 skips (no tmux, no pvn-dos).
+set -u
+BUILD=$(cd "$1" && pwd)
+# shellcheck source=tests/scripts/tmux_common.inc
+source "$2/tests/scripts/tmux_common.inc"
+
+ran=0
+start_pvn
+wait_for "Compare" || fail "no menu bar"
+
+# ---- The About box opens at start-up, framed and active.
+if [ -n "$HAVE_ABOUT" ]; then
+    wait_for "About" || fail "no About box at start-up"
+    screen | grep -q "╔\[■\]" || fail "the About box is not the active framed window"
+    echo "---- About box:"
+    screen
+    # Print (F3) sends the form to the default destination: a text file here.
+    keys F3
+    sleep 1
+    printed=$(ls "$WORK"/data/*.txt 2>/dev/null | head -1)
+    [ -n "$printed" ] || fail "printing the About box wrote no file"
+    grep -q "[A-Za-z]" "$printed" || fail "the printed About box is empty"
+    rm -f "$WORK"/data/*.txt
+    keys Escape
+    ran=1
+else
+    echo "note: no About box yet"
+fi
+
+# ---- Compare → Individual Funds → Report: one line per fund.
+if [ -n "$HAVE_FUNDS" ]; then
+    keys M-c
+    wait_for "Individual Funds" || fail "Alt+C did not open the Compare menu"
+    keys Down Enter
+    wait_for "Fund Selection" || fail "Individual Funds opened no Fund Selection window"
+    keys C-r
+    wait_for "Fund Report" 20 || fail "Report opened no Fund Report window"
+    # Report lines: a fund name followed by figures.
+    lines=$(screen | grep -cE "[A-Za-z].*[0-9]+\.[0-9]+")
+    [ "$lines" -ge 5 ] || fail "the Fund Report shows $lines lines with figures"
+    echo "---- Fund Report:"
+    screen
+    keys C-F4
+    keys C-F4
+    ran=1
+else
+    echo "note: no fund selection screen or sample database yet"
+fi
+
+# ---- A savings projection: starting balance, periodic investment, rate and
+# periods typed; Recalc solves the ending balance.
+if [ -n "$HAVE_SAVINGS" ]; then
+    keys M-p
+    wait_for "Annuity Projection" || fail "Alt+P did not open the Projection menu"
+    keys Enter
+    wait_for "Enter four of the following fields" || fail "no savings projection window"
+    type_text 1000
+    keys Tab
+    type_text 100
+    keys Tab
+    type_text 10
+    keys Tab
+    type_text 10
+    keys Tab
+    keys C-r
+    # 1000 at 10 % for 10 years plus 100 a year at the start of each year.
+    wait_for "4,34" || fail "Recalc did not solve the ending balance"
+    screen | grep "Ending Balance" | grep -q "4,34[67]" || fail "the ending balance is not 4,346.86"
+    echo "---- Savings projection:"
+    screen
+    # Its graph takes over the screen: braille dots and the key line.
+    keys C-g
+    if wait_for "F3=Print Esc=Cancel" 10; then
+        screen | grep -q "[⠁-⣿]" || fail "the graph screen shows no braille dots"
+        screen | grep -q "Compare" && fail "the menu bar shows on the graph screen"
+        echo "---- Projection graph:"
+        screen
+        keys F3
+        sleep 1
+        ls "$WORK"/data/*.txt >/dev/null 2>&1 || fail "F3 printed no file"
+        grep -q "[⠁-⣿]" "$WORK"/data/*.txt || fail "the printed graph has no dots"
+        keys Escape
+        wait_gone "F3=Print Esc=Cancel" || fail "Esc did not close the graph screen"
+        wait_for "Compare" || fail "the text screen did not come back after the graph"
+    else
+        echo "note: no projection graph yet"
+    fi
+    ran=1
+else
+    echo "note: no savings projection yet"
+fi
+
+# ---- Quit writes the settings.
+keys M-q
+# A projection window asks whether to save it: discard.
+if wait_for "Discard" 2; then keys d; fi
+wait_ended || fail "Alt+Q did not end the program"
+[ -s "$WORK/data/PVN.ini" ] || fail "PVN.ini was not written"
+if [ -n "$HAVE_FUNDS" ]; then
+    grep -aq "fund selection" "$WORK/data/PVN.ini" || fail "PVN.ini lacks the fund selection"
+fi
+[ "$ran" = 1 ] || { echo "none of the screens exist yet: skipped"; exit 77; }
+echo "tmux_screens: ok"
