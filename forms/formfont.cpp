@@ -53,7 +53,8 @@ void read_font_profile(void) {
 
 } // namespace
 
-void form_fit_font(TkCanvas *canvas, TkFont *font, int width, int height, int rows, int columns) {
+void form_fit_font_measured(TkFont *font, int width, int height, int rows, int columns,
+                            FormFontMeasure measure, void *context) {
     if (!choice.read) read_font_profile();
     if (choice.bold)
         font->style |= TK_FONT_BOLD;
@@ -61,12 +62,21 @@ void form_fit_font(TkCanvas *canvas, TkFont *font, int width, int height, int ro
         font->style &= ~TK_FONT_BOLD;
     for (int k = 0; k < choice.count; k++) {
         font->points = choice.sizes[k];
-        tk_select_font(canvas, font);
         TkFontMetrics m;
-        tk_font_metrics(canvas, &m);
+        measure(context, font, &m);
         int rh = m.ascent + m.descent + m.leading + 2;
         if (rows * rh <= height && columns * m.zero_width <= width) return;
     }
+}
+
+static void measure_on_canvas(void *context, const TkFont *font, TkFontMetrics *m) {
+    TkCanvas *canvas = (TkCanvas *)context;
+    tk_select_font(canvas, font);
+    tk_font_metrics(canvas, m);
+}
+
+void form_fit_font(TkCanvas *canvas, TkFont *font, int width, int height, int rows, int columns) {
+    form_fit_font_measured(font, width, height, rows, columns, measure_on_canvas, canvas);
 }
 
 void *printer_setup_get(int *size) {

@@ -57,6 +57,11 @@ void form_item_cells(const Form *f, const FormGroup *g, char kind, const TkRect 
 void form_draw(Form *f, const TkRect *area);
 void form_set_canvas_defaults(Form *f);
 void form_run_reset(void);
+// form_fit_font with the metrics of each candidate from measure (selecting
+// the font is measure's business); the last candidate tried stays in font.
+typedef void (*FormFontMeasure)(void *context, const TkFont *font, TkFontMetrics *m);
+void form_fit_font_measured(TkFont *font, int width, int height, int rows, int columns,
+                            FormFontMeasure measure, void *context);
 // Measures the font selected on the form's canvas: cell size and font metrics.
 void form_measure(Form *f, int minimum_row);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "forms/formint.h"
 #include "ports/cell/cell.h"
@@ -50,6 +51,38 @@ TEST_F(FormPrint, FitFontTriesTheSizesInOrder) {
     EXPECT_EQ(font.style & TK_FONT_BOLD, 0);
     form_fit_font(c, &font, 640, 300, 22, 78); // nothing fits: the last size stays
     EXPECT_EQ(font.points, 9);
+}
+
+// A font whose 16-point line height is 19 with a "0" 9 pixels wide, and
+// which shrinks by 2 pixels of height and 1 of width per smaller size.
+void fake_measure(void *context, const TkFont *font, TkFontMetrics *m) {
+    std::vector<int> *tried = (std::vector<int> *)context;
+    tried->push_back(font->points);
+    int step = 16 - font->points;
+    m->ascent = 15 - step;
+    m->descent = 4;
+    m->leading = 0;
+    m->zero_width = 9 - (step + 1) / 2;
+}
+
+TEST_F(FormPrint, FitFontOnA640By440Area) {
+    std::vector<int> tried;
+    TkFont font = {0, 0};
+    // 16 points: 22 x 21 = 462 > 440, rejected; 14 points: 22 x 19 = 418 and 78 x 8 = 624 fit.
+    form_fit_font_measured(&font, 640, 440, 22, 78, fake_measure, &tried);
+    EXPECT_EQ(tried, (std::vector<int>{16, 14}));
+    EXPECT_EQ(font.points, 14);
+    tried.clear();
+    form_fit_font_measured(&font, 100, 100, 22, 78, fake_measure, &tried);
+    EXPECT_EQ(tried, (std::vector<int>{16, 14, 12, 11, 10, 9}));
+    EXPECT_EQ(font.points, 9);
+    // With "SIZE 11" only 11 points is tried, even when it does not fit.
+    form_reset_for_tests();
+    put_profile("font", "SIZE 11");
+    tried.clear();
+    form_fit_font_measured(&font, 100, 100, 22, 78, fake_measure, &tried);
+    EXPECT_EQ(tried, (std::vector<int>{11}));
+    EXPECT_EQ(font.style & TK_FONT_BOLD, 0);
 }
 
 TEST_F(FormPrint, FontProfileKey) {
