@@ -6,7 +6,8 @@
 // ranks of every measure computed from the data. Nothing is left in the
 // target folder unless the whole database was written.
 //
-// Layout (page size 4096; five data files):
+// Layout (page size 16384, chosen by the benchmarks: a fund screen reads the
+// fund file front to back; five data files):
 //   PVN.d00  version record (type 0), system record (type 1), family records (type 2)
 //   PVN.d01  fund records (type 3)
 //   PVN.d02  fund detail records (type 4)
@@ -44,7 +45,7 @@ struct MfbData {
     std::vector<MfbFund> funds;           // each family's funds in their set order
 };
 
-enum { MFB_PAGE_SIZE = 8192, MFB_FIELD_CITY = 7, MFB_RESERVED_FIELDS = 11 };
+enum { MFB_PAGE_SIZE = 16384, MFB_FIELD_CITY = 7, MFB_RESERVED_FIELDS = 11 };
 
 // The direction of measure k in fund lists: true when higher values come
 // first (returns, yield, bull and bear returns), false for load, expenses

@@ -235,6 +235,24 @@ TEST_F(Screens, OutOfRangeObjectivesAreNeverWanted) {
     array_free(a);
 }
 
+TEST_F(Screens, AFamilyWithoutAFigureStillPassesItsCondition) {
+    MfbData d;
+    d.families.push_back(family("Young"));
+    d.funds.push_back(fund(0, "New", 0, {5, 5, MF_NA, MF_NA, 1, 0, 1, 1000}));
+    d.funds.push_back(fund(0, "Newer", 0, {6, MF_NA, MF_NA, MF_NA, 1, 0, 1, 1000}));
+    open_data(d);
+    SelectionCriteria c = crit_default(CRIT_FAMILIES);
+    memset(c.flags, 0, sizeof c.flags);
+    c.value[MF_RET5] = 10.0f;
+    FundReport *r = screen_families(&c);
+    std::vector<FamilyResult> v = results(r);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_TRUE(mf_is_na(v[0].average[MF_RET5]));
+    EXPECT_FLOAT_EQ(v[0].average[MF_RET1], 5.5f);
+    EXPECT_FLOAT_EQ(v[0].average[MF_RET3], 5.0f); // only one fund has it
+    fund_report_free(r);
+}
+
 TEST_F(Screens, MinimumInvestmentMode) {
     MfbData d;
     d.families.push_back(family("Mode"));
