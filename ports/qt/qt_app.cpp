@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <climits>
@@ -228,15 +229,21 @@ void qt_run_command(int command) {
 
 QtFrame::QtFrame() {}
 
-void QtFrame::closeEvent(QCloseEvent *ev) {
-    ev->ignore();
-    if (S.ended || S.depth > 0) return;
+// The user closes the main window, or the session ends: ask for consent to end.
+static int quit_query(void) {
+    if (S.ended) return 1;
+    if (S.depth > 0) return 0;
     TkEvent e = tk_event(TK_EV_QUIT, &S.main);
     e.query = 1;
-    if (qt_deliver(&S.main, &e)) {
-        app_shutdown();
-        tk_end_program();
-    }
+    if (!qt_deliver(&S.main, &e)) return 0;
+    app_shutdown();
+    tk_end_program();
+    return 1;
+}
+
+void QtFrame::closeEvent(QCloseEvent *ev) {
+    ev->ignore();
+    quit_query();
 }
 
 QAction *qt_menu_action(int command) {
@@ -274,6 +281,9 @@ int qt_main_window_create(void) {
         QtSubWindow *q = qobject_cast<QtSubWindow *>(sub);
         if (!q || !q->window || q->window->dead || q->window == S.active) return;
         tk_window_front(q->window);
+    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame, [](QSessionManager &m) {
+        if (!quit_query() && m.allowsInteraction()) m.cancel();
     });
     // The MDI area filters the application's keys too (Ctrl+Tab); the filter
     // installed last runs first, so ours goes in after it.

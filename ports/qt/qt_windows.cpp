@@ -146,7 +146,9 @@ QtView::QtView(TkWindow *w) : window(w), blink_on(1) {
     blink->setInterval(flash > 0 ? flash / 2 : 500);
     connect(blink, &QTimer::timeout, this, [this] {
         blink_on = !blink_on;
-        update();
+        if (window && !window->dead)
+            update(QRect(window->caret_x - 1, window->caret_y - window->caret_ascent - 1, 4,
+                         window->caret_ascent + window->caret_descent + 2));
     });
 }
 

@@ -51,7 +51,7 @@ class Program : public QtPortTest {
     }
     void TearDown() override {
         stop_answering();
-        app_shutdown();
+        if (!qt_program_ended()) app_shutdown();
         QtPortTest::TearDown();
         EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0];
     }
@@ -141,6 +141,15 @@ TEST_F(Program, TypingIntoAFormWithQtKeys) {
     EXPECT_EQ(chosen, PROJ_ID_MONTHLY);
     EXPECT_TRUE(monthly->isChecked());
     tk_window_close(w);
+}
+
+TEST_F(Program, ClosingTheMainWindowEndsTheProgram) {
+    TkWindow *w = form_open(FORM_SAVINGS, keep_open, 0);
+    ASSERT_NE(w, nullptr);
+    spin();
+    qt_state().main_frame->close();
+    // The shell consents to the quit query; the port then shuts down and ends.
+    EXPECT_TRUE(qt_program_ended());
 }
 
 static int shown_windows(void) {
