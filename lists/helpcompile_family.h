@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-// Width of the help topic window's text, in characters.
-enum { HELP_TEXT_WIDTH = 56 };
+// Width of the text the help topic window shows beside its scroll bar.
+enum { HELP_TEXT_WIDTH = 50 };
 
 // The title of a family's description topic.
 std::string help_family_title(const std::string &family_name);

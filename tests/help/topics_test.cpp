@@ -19,7 +19,7 @@
 
 namespace {
 
-const int kWindowColumns = 56; // list 4 of the topic window
+const int kWindowColumns = 50; // what list 4 of the topic window shows beside its scroll bar
 
 std::set<std::string> named_topics() {
     return help_string_table_topics();
