@@ -79,18 +79,29 @@ double risk_tolerance(const InterviewAnswers *answers) {
     return ((double)attitude + (double)age + (double)horizon) / 3.0;
 }
 
+namespace {
+// The profile names are strings 7010..7015 of the table.
+const char *const k_profile_names[] = {"Conservative", "Moderately Conservative",
+                                       "Average",      "Moderately Aggressive",
+                                       "Aggressive",   "Candidate for Insured CD's"};
+const char *profile_text(int i) {
+    const char *t = res_string(7010 + i);
+    return t ? t : k_profile_names[i];
+}
+} // namespace
+
 const char *risk_profile_name(const InterviewAnswers *answers, bool *report_allowed) {
     if (answers->horizon > 1 || answers->risk_profile > 1) {
         double s = risk_tolerance(answers) * 100.0;
         *report_allowed = true;
-        if (s < 40.7) return "Conservative";
-        if (s < 69.7) return "Moderately Conservative";
-        if (s < 98.7) return "Average";
-        if (s < 127.7) return "Moderately Aggressive";
-        return "Aggressive";
+        if (s < 40.7) return profile_text(0);
+        if (s < 69.7) return profile_text(1);
+        if (s < 98.7) return profile_text(2);
+        if (s < 127.7) return profile_text(3);
+        return profile_text(4);
     }
     *report_allowed = false;
-    return "Candidate for Insured CD's";
+    return profile_text(5);
 }
 
 float risk_of_fund(float bull, float bear, float weight) {

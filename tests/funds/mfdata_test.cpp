@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -168,6 +170,28 @@ TEST_F(MfData, NotesAreWrittenAndReadBack) {
     back = mf_note_read(0);
     EXPECT_EQ(sl_count(back), 0);
     sl_free(back);
+}
+
+TEST_F(MfData, AWrittenNoteIsOnDiskBeforeTheDatabaseCloses) {
+    open_sample(20, 2);
+    StrList *lines = sl_create();
+    sl_append(lines, "kept even if the program stops now", 0);
+    mf_note_write(5, lines);
+    sl_free(lines);
+    // Copy the files while the database is still open, as a power cut would
+    // leave them, and open the copy.
+    ASSERT_EQ(mkdir("copy", 0755), 0);
+    for (const char *f : {"PVN.dbd", "PVN.d00", "PVN.d01", "PVN.d02", "PVN.d03", "PVN.d04"})
+        ASSERT_TRUE(write_file(std::string("copy/") + f, read_file(f)));
+    mf_close();
+    ASSERT_EQ(chdir("copy"), 0);
+    ASSERT_TRUE(mf_open());
+    StrList *back = mf_note_read(5);
+    ASSERT_EQ(sl_count(back), 1);
+    EXPECT_STREQ(sl_text(sl_first(back)), "kept even if the program stops now");
+    sl_free(back);
+    mf_close();
+    ASSERT_EQ(chdir(".."), 0);
 }
 
 TEST_F(MfData, NoteLinesAreCutOnACharacterBoundary) {
