@@ -35,7 +35,7 @@ for fuzzer in build/asan/bin/fuzz_*; do
 done
 
 echo "==> Building with g++ (build/gcc)"
-cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build build/gcc -j "$jobs"
 echo "==> Running the unit tests of the g++ build"

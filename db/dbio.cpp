@@ -278,7 +278,7 @@ int16_t dio_pzalloc(int file, int32_t *slot) {
         if (z.next >= DB_MAX_SLOT) return db_leave(db_error(S_RECLIMIT));
         *slot = z.next++;
     } else {
-        uint8_t *s;
+        uint8_t *s = nullptr;
         int16_t st = dio_read(db_addr(file, z.dchain), &s, false);
         if (st != S_OKAY) return db_leave(st);
         int32_t link;
@@ -298,7 +298,7 @@ int16_t dio_pzdel(int file, int32_t slot) {
     db_enter("dio_pzdel");
     if (db.files[file].type != 'd') return db_leave(db_error(S_INVREC));
     DB_ADDR addr = db_addr(file, slot);
-    uint8_t *s;
+    uint8_t *s = nullptr;
     int16_t st = dio_read(addr, &s, false);
     if (st != S_OKAY) return db_leave(st);
     int16_t type = (int16_t)~slot_type(s);
