@@ -146,6 +146,7 @@ class QtView : public QWidget {
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
     void mouseDoubleClickEvent(QMouseEvent *) override;
+    void wheelEvent(QWheelEvent *) override;
 };
 
 // A child window's frame: its close box asks the program.

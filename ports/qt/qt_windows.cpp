@@ -17,8 +17,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 QtState &qt_state(void) {
@@ -183,6 +185,30 @@ static void mouse_event(TkWindow *w, QMouseEvent *ev, int kind) {
     e.shift = (ev->modifiers() & Qt::ShiftModifier) != 0;
     e.control = (ev->modifiers() & Qt::ControlModifier) != 0;
     qt_deliver(w, &e);
+}
+
+// The wheel over a window moves the scroll bar at the right of the pointer
+// (a list's), as clicks on its arrows would: three lines a notch.
+void QtView::wheelEvent(QWheelEvent *ev) {
+    if (!window || window->dead || S.ended || S.depth > 0) return;
+    QPoint at = ev->position().toPoint();
+    TkControl *bar = nullptr;
+    for (TkControl *c : window->controls)
+        if (c->kind == TK_SCROLL_BAR && c->widget && c->widget->isVisible() &&
+            c->widget->isEnabled() && at.y() >= c->rect.top && at.y() < c->rect.bottom &&
+            at.x() < c->rect.right && (!bar || c->rect.left < bar->rect.left))
+            bar = c;
+    int notches = ev->angleDelta().y() / 120;
+    if (!bar || notches == 0) return;
+    ev->accept();
+    Depth d;
+    if (S.active != window) tk_window_front(window);
+    int action = notches > 0 ? TK_SCROLL_LINE_UP : TK_SCROLL_LINE_DOWN;
+    for (int i = 0; i < 3 * std::abs(notches) && !window->dead; i++) {
+        TkEvent e = tk_event(TK_EV_CONTROL, window);
+        e.id = bar->id, e.source = bar, e.action = action;
+        qt_deliver(window, &e);
+    }
 }
 
 void QtView::mousePressEvent(QMouseEvent *ev) {

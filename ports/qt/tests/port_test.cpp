@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <cstring>
@@ -276,6 +277,14 @@ TEST_F(Port, ControlsReportClicksAndKeepTheirState) {
     EXPECT_EQ(a.last(TK_EV_CONTROL)->action, TK_SCROLL_PAGE_UP);
     tk_scroll_set_pos(bar, 99);
     EXPECT_EQ(tk_scroll_pos(bar), 50);
+    // The wheel beside a scroll bar moves it three lines a notch, as its arrows do.
+    a.events.clear();
+    QWheelEvent wheel(QPointF(200, 100), wa->view->mapToGlobal(QPointF(200, 100)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(wa->view, &wheel);
+    ASSERT_EQ(a.kinds(TK_EV_CONTROL), 3);
+    EXPECT_EQ(a.last(TK_EV_CONTROL)->action, TK_SCROLL_LINE_DOWN);
+    EXPECT_EQ(a.last(TK_EV_CONTROL)->id, 8);
 
     // A disabled button cannot be pressed.
     a.events.clear();

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -239,4 +240,188 @@ TEST_F(Program, PrintedFormHoldsItsTextsButNoButtons) {
     // The window is bound to the screen again.
     EXPECT_EQ(form_of_window(w)->canvas, tk_window_canvas(w));
     tk_window_close(w);
+}
+
+// ---- The program's screens through its menus and buttons ------------------------------
+//
+// These run the windows as a user does. While a screen is not in the program
+// yet, its test is skipped.
+
+namespace {
+
+TkWindow *window_titled(const char *title) {
+    StrList *l = tk_window_list();
+    TkWindow *found = nullptr;
+    for (StrEntry *e = sl_first(l); e && !found; e = sl_next(l, e))
+        if (strcmp(sl_text(e), title) == 0) found = (TkWindow *)sl_data(e);
+    sl_free(l);
+    return found;
+}
+
+void choose(int command) {
+    QAction *a = qt_menu_action(command);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isEnabled()) << command;
+    a->trigger();
+    spin();
+}
+
+// Clicks the push button of the window whose caption (without mnemonic) is text.
+bool press(TkWindow *w, const char *text) {
+    for (QPushButton *b : w->view->findChildren<QPushButton *>())
+        if (b->text().remove('&').trimmed() == text) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            spin();
+            return true;
+        }
+    return false;
+}
+
+const FormItem *item_of(TkWindow *w, int id) {
+    Form *f = form_of_window(w);
+    for (int g = 0; f && g < f->group_count; g++)
+        for (int i = 0; i < f->groups[g].count; i++)
+            if (f->groups[g].items[i].id == id) return &f->groups[g].items[i];
+    return nullptr;
+}
+
+// Clicks into a field of the form and types the text, as the user does.
+void type_into(TkWindow *w, int id, const char *text) {
+    const FormItem *it = item_of(w, id);
+    ASSERT_NE(it, nullptr) << id;
+    QPoint centre((it->r.left + it->r.right) / 2, (it->r.top + it->r.bottom) / 2);
+    QTest::mouseClick(w->view, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::keyClicks(w->view, text);
+}
+
+std::string item_text(TkWindow *w, int id) {
+    form_set_current_for_tests(form_of_window(w));
+    char buf[256] = "";
+    form_get_text(id, buf, sizeof buf);
+    return buf;
+}
+
+std::vector<std::string> list_lines(TkWindow *w, int id) {
+    form_set_current_for_tests(form_of_window(w));
+    StrList *l = nullptr;
+    std::vector<std::string> out;
+    if (!form_get_text(id, &l)) return out;
+    for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
+        out.push_back(sl_text(e));
+    sl_free(l);
+    return out;
+}
+
+// Opens Compare, Individual Funds and presses Report; nullptr when the screens are missing.
+TkWindow *open_fund_report(void) {
+    choose(1026);
+    TkWindow *sel = window_titled("Fund Selection");
+    if (!sel) return nullptr;
+    EXPECT_EQ(tk_active_window(), sel);
+    if (!press(sel, "Report")) return nullptr;
+    return window_titled("Fund Report");
+}
+
+} // namespace
+
+TEST_F(Program, FundReportListsTheScreenedFunds) {
+    TkWindow *report = open_fund_report();
+    if (!report) GTEST_SKIP() << "the fund selection and report screens are not in the program yet";
+    EXPECT_EQ(tk_active_window(), report);
+    std::vector<std::string> lines = list_lines(report, 100);
+    ASSERT_FALSE(lines.empty());
+    // Nothing set: every fund of the database, and the count above the list says so.
+    std::string found = item_text(report, 200);
+    EXPECT_EQ(found, "Funds (" + std::to_string(lines.size()) + " found)");
+    // Report windows offer Close, Print and Copy.
+    EXPECT_TRUE(tk_menu_enabled(258));
+    EXPECT_TRUE(tk_menu_enabled(262));
+    EXPECT_TRUE(tk_menu_enabled(513));
+    // Copy puts one CR LF line per report line on the clipboard (as LF here).
+    choose(513);
+    QString clip = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(clip.contains(QString::fromStdString(lines[0]).trimmed()))
+        << clip.left(400).toStdString();
+}
+
+TEST_F(Program, PrintedFundReportRepeatsItsHeadersOnEveryPage) {
+    store_pdf_setup(dir.file("report.pdf"));
+    TkWindow *report = open_fund_report();
+    if (!report) GTEST_SKIP() << "the fund selection and report screens are not in the program yet";
+    size_t funds = list_lines(report, 100).size();
+    // F3 is Print.
+    QTest::keyClick(report->view, Qt::Key_F3);
+    spin();
+    std::string text = pdf_text(dir.file("report.pdf"));
+    if (text.empty()) GTEST_SKIP() << "pdftotext is not available";
+    std::vector<std::string> pages;
+    size_t at = 0, ff;
+    while ((ff = text.find('\f', at)) != std::string::npos) {
+        if (ff > at) pages.push_back(text.substr(at, ff - at));
+        at = ff + 1;
+    }
+    if (at < text.size() && text.find_first_not_of(" \n", at) != std::string::npos)
+        pages.push_back(text.substr(at));
+    ASSERT_GE(pages.size(), funds > 60 ? 2u : 1u);
+    EXPECT_NE(pages[0].find("Year of data:"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("Sort by:"), std::string::npos) << pages[0];
+    for (size_t p = 0; p < pages.size(); p++) {
+        const std::string &page = pages[p];
+        EXPECT_NE(page.find("Fund Report"), std::string::npos) << "page " << p + 1;
+        // The time of the job: "h:mmAM" or "h:mmPM".
+        EXPECT_TRUE(page.find("AM") != std::string::npos || page.find("PM") != std::string::npos)
+            << "page " << p + 1;
+        EXPECT_NE(page.find("Obj"), std::string::npos) << "page " << p + 1;
+        EXPECT_NE(page.find("10Yr"), std::string::npos) << "page " << p + 1;
+        EXPECT_NE(page.find("Page " + std::to_string(p + 1)), std::string::npos)
+            << "page " << p + 1;
+    }
+}
+
+TEST_F(Program, SavingsProjectionRecalcSolvesTheEndingBalance) {
+    choose(769);
+    TkWindow *w = window_titled("Savings Projection");
+    if (!w) GTEST_SKIP() << "the projection windows are not in the program yet";
+    type_into(w, PROJ_ID_START, "10000");
+    type_into(w, PROJ_ID_PERIODIC, "100");
+    type_into(w, PROJ_ID_RATE, "7");
+    type_into(w, PROJ_ID_PERIODS, "20");
+    ASSERT_TRUE(press(w, "Recalc"));
+    form_set_current_for_tests(form_of_window(w));
+    double end = 0;
+    ASSERT_TRUE(form_get_value(PROJ_ID_END, &end));
+    // 10,000 at 7% for 20 years is 38,697; the yearly 100 adds about 4,100 more.
+    EXPECT_GT(end, 42000);
+    EXPECT_LT(end, 43500);
+    // The solved quantity's label is marked.
+    EXPECT_EQ(item_text(w, PROJ_ID_LABEL_END).find('*') != std::string::npos, true)
+        << item_text(w, PROJ_ID_LABEL_END);
+}
+
+TEST_F(Program, FundProjectionFromTheReportRecalculates) {
+    TkWindow *report = open_fund_report();
+    if (!report) GTEST_SKIP() << "the fund selection and report screens are not in the program yet";
+    // Select the first fund with a click on its line, then Project.
+    const FormItem *list = item_of(report, 100);
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(
+        report->view, Qt::LeftButton, Qt::NoModifier,
+        QPoint(list->r.left + 20, list->r.top + form_of_window(report)->row_height / 2));
+    spin();
+    ASSERT_TRUE(press(report, "Project"));
+    TkWindow *proj = tk_active_window();
+    ASSERT_NE(proj, nullptr);
+    if (item_of(proj, PROJ_ID_LOAD) == nullptr)
+        GTEST_SKIP() << "the fund projection is not in the program yet";
+    type_into(proj, PROJ_ID_START, "5000");
+    type_into(proj, PROJ_ID_RATE, "8");
+    type_into(proj, PROJ_ID_PERIODS, "10");
+    type_into(proj, PROJ_ID_PERIODIC, "0");
+    ASSERT_TRUE(press(proj, "Recalc"));
+    form_set_current_for_tests(form_of_window(proj));
+    double end = 0;
+    ASSERT_TRUE(form_get_value(PROJ_ID_END, &end));
+    // 5,000 at 8% for 10 years is 10,795 before the fund's load and expenses.
+    EXPECT_GT(end, 5000);
+    EXPECT_LE(end, 10800);
 }
