@@ -88,7 +88,9 @@ TEST(PrintCommandLine, SplitsWordsAndQuotesWithoutAShell) {
     for (auto &c : cases) {
         std::vector<std::string> argv;
         EXPECT_EQ(print_split_command(c.line, argv), c.ok) << c.line;
-        if (c.ok) EXPECT_EQ(argv, c.words) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(argv, c.words) << c.line;
+        }
     }
 }
 
