@@ -16,7 +16,4 @@ TkWindow *fund_selection_open(void) {
 TkWindow *family_selection_open(void) {
     return nullptr;
 }
-void proj_open(void) {}
-void proj_new_savings(void) {}
-void proj_new_annuity(void) {}
 void text_viewer_open(const char *file_name) {}

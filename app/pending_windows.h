@@ -6,8 +6,9 @@
 #pragma once
 
 #include "app/toolkit.h"
-#include "forms/form.h"  // printer_setup_dialog
-#include "lists/vhelp.h" // help_topics_open
+#include "forms/form.h"          // printer_setup_dialog
+#include "lists/vhelp.h"         // help_topics_open
+#include "projections/projwin.h" // proj_open, proj_new_savings, proj_new_annuity
 
 // Saved settings: start-up step and part of the shutdown.
 void settings_restore(void);
@@ -21,7 +22,4 @@ TkWindow *fund_selection_open(void);
 TkWindow *family_selection_open(void);
 
 // Windows of which any number may be open.
-void proj_open(void);        // File "&Open": choose and open a saved projection
-void proj_new_savings(void); // "Savings Projection"
-void proj_new_annuity(void); // "Annuity Projection"
 void text_viewer_open(const char *file_name);

@@ -5,8 +5,10 @@
 // are needed here: "T 150 1 3 45 1 ' Starting Balance'" is label 150.
 #include "tools/pvn-calc/labels.h"
 
+#include "projections/projlabels.h"
 #include "support/resources.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -38,20 +40,10 @@ Definition load_definition(int index_id) {
     return def;
 }
 
-// Replaces each "%s" of format in turn with the next argument (missing ones are
-// empty); no other conversion is interpreted.
+// A label format filled with up to two words (only "%s" is interpreted).
 std::string fill_format(const std::string &format, const std::string &a, const std::string &b) {
-    std::string out;
-    int used = 0;
-    for (size_t i = 0; i < format.size(); i++) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-            out += used == 0 ? a : used == 1 ? b : std::string();
-            used++;
-            i++;
-        } else {
-            out += format[i];
-        }
-    }
+    char out[256];
+    proj_label_fill(out, sizeof out, format.c_str(), a.c_str(), b.c_str());
     return out;
 }
 
@@ -75,12 +67,11 @@ void calc_labels(const ProjectionRecord *rec, CalcLabels *labels) {
     if (has(602))
         labels->text[4] = fill_format(get(602), rec->deflate_end_balance ? get(601) : "", "");
     // The solved quantity's label starts with "*" in place of its leading blank.
-    if (rec->solve_for >= 0 && rec->solve_for <= 4) {
-        std::string &t = labels->text[rec->solve_for];
-        if (t.empty())
-            t = "*";
-        else
-            t[0] = '*';
+    for (int q = 0; q < 5; q++) {
+        char buf[256];
+        snprintf(buf, sizeof buf, "%s", labels->text[q].c_str());
+        proj_label_mark(buf, sizeof buf, q == rec->solve_for);
+        labels->text[q] = buf;
     }
     const char **slots[11] = {
         &labels->view.quantity[0],  &labels->view.quantity[1],  &labels->view.quantity[2],
