@@ -31,9 +31,11 @@ struct FamilyEntry {
 
 struct FundEntry {
     int16_t family;
+    int16_t objective; // read once at load (it fills what would be padding)
     int16_t rank[MF_MEASURES];
     DB_ADDR address;
 };
+static_assert(sizeof(FundEntry) == 28);
 
 bool g_open = false;
 FamilyEntry *g_families = nullptr;
@@ -177,6 +179,7 @@ bool load_funds(void) {
             FundEntry *e = &g_funds[reached++];
             d_crget(&e->address);
             memcpy(measure, read_field(MF_FLD_MEASURES), sizeof measure);
+            memcpy(&e->objective, read_field(MF_FLD_OBJECTIVE), sizeof e->objective);
             e->family = (int16_t)f;
             d_setor(MF_SET_RANK);
             if (d_findfm(MF_SET_RANK) == S_OKAY) {
@@ -284,6 +287,11 @@ int mf_family_find(const char *name) {
 int mf_fund_family(int fund) {
     check_fund(fund, __LINE__);
     return g_funds[fund].family;
+}
+
+int mf_fund_objective(int fund) {
+    check_fund(fund, __LINE__);
+    return g_funds[fund].objective;
 }
 
 int mf_fund_rank(int fund, int k) {
@@ -399,13 +407,6 @@ FundSummary mf_fund_summary(int fund) {
     return s;
 }
 
-int mf_fund_objective(int fund) {
-    check_fund(fund, __LINE__);
-    current_fund(fund);
-    int16_t objective;
-    memcpy(&objective, read_field(MF_FLD_OBJECTIVE), sizeof objective);
-    return objective;
-}
 
 MfFundDetail mf_fund_detail(int fund) {
     check_fund(fund, __LINE__);
@@ -476,13 +477,6 @@ FundSummary mf_fund_summary(int fund) {
     memset(&s, 0, sizeof s);
     return s;
 }
-int mf_fund_objective(int fund) {
-    check_fund(fund, __LINE__);
-    current_fund(fund);
-    int16_t objective;
-    memcpy(&objective, read_field(MF_FLD_OBJECTIVE), sizeof objective);
-    return objective;
-}
 
 MfFundDetail mf_fund_detail(int fund) {
     check_fund(fund, __LINE__);
@@ -494,10 +488,7 @@ StrList *mf_note_read(int fund) {
     check_fund(fund, __LINE__);
     return sl_create();
 }
-int mf_fund_objective(int fund) {
-    check_fund(fund, __LINE__);
-    return 0;
-}
+
 void mf_note_write(int fund, StrList *lines) {
     check_fund(fund, __LINE__);
 }

@@ -214,7 +214,8 @@ int mf_fund_family(int fund);
 // is always terminated; returns dest.
 char *mf_fund_name(int fund, char *dest);
 FundSummary mf_fund_summary(int fund);
-// Only the objective (field 17), for screens that skip unwanted funds early.
+// The fund's objective (field 17) as read at load: the screens test it
+// before reading a fund, so unwanted funds cost no database read.
 int mf_fund_objective(int fund);
 MfFundDetail mf_fund_detail(int fund);
 // The stored rank of the fund in measure k (0 = listed first).
