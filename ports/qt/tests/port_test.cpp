@@ -635,6 +635,26 @@ TEST_F(Port, StoredSetupIsCheckedAndCorrected) {
     mem_free(good);
 }
 
+TEST_F(Port, SetupDialogReportsAChangeAndKeepsTheBlockSound) {
+    TempDir dir;
+    int size = 0;
+    void *setup = pdf_setup(dir.file("first.pdf"), &size);
+    ASSERT_NE(setup, nullptr);
+    // Cancelled: no change.
+    when_modal([](QWidget *m) { qobject_cast<QDialog *>(m)->reject(); });
+    EXPECT_FALSE(tk_print_setup_dialog(setup, size));
+    // Accepted as it stands: nothing changed either.
+    when_modal([](QWidget *m) {
+        EXPECT_EQ(m->windowTitle(), "Printer Setup");
+        qobject_cast<QDialog *>(m)->accept();
+    });
+    EXPECT_FALSE(tk_print_setup_dialog(setup, size));
+    EXPECT_FALSE(tk_print_setup_check(setup, size));
+    EXPECT_STREQ((char *)setup + 144, dir.file("first.pdf").c_str());
+    EXPECT_FALSE(tk_print_setup_dialog(setup, 10)); // a block of another size is left alone
+    mem_free(setup);
+}
+
 // ---- Clipboard ----------------------------------------------------------------------
 
 TEST_F(Port, ClipboardTakesTextAndPictures) {
