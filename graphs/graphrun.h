@@ -20,7 +20,7 @@ float graph_na(void);
 bool graph_is_na(float v);
 
 // Page size in page units.
-enum { GRAPH_PAGE_W = 950, GRAPH_PAGE_H = 675 };
+constexpr int GRAPH_PAGE_W = 950, GRAPH_PAGE_H = 675;
 
 // Axis flags.
 enum {
@@ -150,6 +150,15 @@ void graph_tick_format(double step, char *out, int size);
 // g->canvas through the bound page mapping.
 void graph_layout(GraphObject *g);
 void graph_draw(GraphObject *g);
+// The boxes of the legend items shown (page units, after graph_layout), at
+// most max; returns how many. An H legend shows at most 8 items in two rows.
+enum { GRAPH_LEGEND_SHOWN_MAX = 64 };
+int graph_legend_items(GraphObject *g, TkRect *boxes, int max);
+// Binds g's canvas and page mapping, selects its font, lays out and draws.
+void graph_paint(GraphObject *g);
+// The marker of legend item i when the definition gives none: letters A, B, ...
+// for types P and X, else the shapes 23, 28, 26, 29, 31, 27, 30, 25, 24 in turn.
+char graph_default_marker(int type, int i);
 // The toolkit handler of a graph window.
 int graph_window_handler(TkWindow *window, TkEvent *event);
 // Colour, line style and fill pattern of legend item i.

@@ -1,0 +1,49 @@
+// Fuzz target: the graph definition loader over arbitrary lines.
+//
+// The input is split at line feeds; the lines become one definition served
+// through the reader's source hook. A graph that loads is also prepared and
+// laid out, so its axis scaling meets whatever values and ranges it holds.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "forms/formread.h"
+#include "graphs/graphload.h"
+
+static std::vector<std::string> lines;
+static std::string index_entry;
+
+static const char *source(int id) {
+    if (id == 1) return index_entry.c_str();
+    if (id >= 2 && id - 2 < (int)lines.size()) return lines[(size_t)(id - 2)].c_str();
+    return nullptr;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    lines.clear();
+    std::string cur;
+    for (size_t i = 0; i < size; i++) {
+        char c = (char)data[i];
+        if (c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+        } else if (c != '\0') {
+            cur += c;
+        }
+    }
+    lines.push_back(cur);
+    index_entry = "2 " + std::to_string(lines.size() + 1);
+    def_set_source(source);
+    GraphObject *g = graph_load(1);
+    def_set_source(nullptr);
+    if (g && graph_prepare(g)) {
+        // No canvas is bound: the layout measures nothing and draws nothing.
+        graph_layout(g);
+        char format[16];
+        graph_tick_format(g->y.intervals_used ? (g->y.maximum - g->y.minimum) / g->y.intervals_used : 0,
+                          format, sizeof format);
+    }
+    graph_free(g);
+    return 0;
+}
