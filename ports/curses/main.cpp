@@ -26,6 +26,9 @@ int hook_ask(const char *text, const char *b1, const char *b2, const char *b3) {
 void hook_beep(void) {
     term_beep();
 }
+void hook_wait(void) {
+    screen_set_waiting(1);
+}
 
 // A quit request from outside (the terminal hung up, SIGTERM): the program
 // is asked for consent and, when it agrees, shuts down in order.
@@ -158,6 +161,7 @@ int main(void) {
     hooks.print_start = print_hook_start;
     hooks.print_dialog = box_print_setup;
     hooks.beep = hook_beep;
+    hooks.wait_cursor = hook_wait;
     int cols = term_cols() < 20 ? 20 : term_cols(), rows = term_rows() < 5 ? 5 : term_rows();
     if (!cell_screen_init(cols, rows, 1, rows - 1, &hooks)) {
         term_stop();
@@ -175,6 +179,7 @@ int main(void) {
     while (!cell_program_ended()) {
         cell_process_pending();
         if (cell_program_ended()) break;
+        screen_set_waiting(0);
         screen_refresh();
         Input in = term_read();
         switch (in.kind) {

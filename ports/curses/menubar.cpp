@@ -259,7 +259,7 @@ void menu_draw_bar(Grid &g, int open) {
         g.put(m.col + (int)t.size(), 0, U' ', tfg, tbg, attr);
         top_index++;
     }
-    const char *hint = "F10=Menu";
+    const char *hint = screen_waiting() ? "Please wait..." : "F10=Menu";
     int len = (int)strlen(hint);
     if (g.cols > len + 40) g.text(g.cols - len - 1, 0, hint, fg, bg, mono() ? GLYPH_REVERSE : 0);
 }

@@ -17,6 +17,10 @@ void screen_compose(Grid &g, int *cursor_col, int *cursor_row);
 void screen_refresh(void);
 // Follows a terminal resize.
 void screen_resized(void);
+// The wait mark on the menu bar: shown at once by the wait cursor, taken
+// away when the event loop waits for input again.
+void screen_set_waiting(int on);
+int screen_waiting(void);
 // A child window's frame at a screen cell: 1 its close box, 2 elsewhere on it.
 int screen_frame_hit(TkWindow *w, int col, int row);
 // The screen cell of a child window's client origin.

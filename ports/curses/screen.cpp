@@ -9,6 +9,7 @@
 namespace {
 
 std::vector<Overlay *> overlays;
+int waiting = 0;
 
 int mono(void) {
     return term_video() == VIDEO_MONO;
@@ -103,8 +104,10 @@ void draw_control(Grid &g, const TkControl *c, int x0, int y0, int active) {
         break;
     }
     case TK_SCROLL_BAR: {
+        // One column, the rightmost the bar covers; the cells left of it keep
+        // what the window drew there (a list's frame).
         int th = cell_scroll_thumb_row(c, r0, r1);
-        for (int col = c0; col <= c1; col++)
+        for (int col = c1; col <= c1; col++)
             for (int row = r0; row <= r1; row++) {
                 char32_t ch = row == r0 ? U'▲' : row == r1 ? U'▼' : row == th ? U'█' : U'░';
                 if (r1 == r0) ch = U'█';
@@ -209,6 +212,15 @@ void screen_compose(Grid &g, int *cursor_col, int *cursor_row) {
         }
     }
     if (top > 0) menu_draw_bar(g, -1);
+}
+
+void screen_set_waiting(int on) {
+    int was = waiting;
+    waiting = on;
+    if (on && !was) screen_refresh();
+}
+int screen_waiting(void) {
+    return waiting;
 }
 
 void overlay_push(Overlay *o) {

@@ -271,6 +271,17 @@ static Input decode(int r, wint_t ch) {
         wint_t next;
         int r2 = get_wch(&next);
         timeout(-1);
+        if (r2 == OK && (next == '[' || next == 'O')) {
+            // A key sequence the terminal description does not know: skip it
+            // to its final byte rather than type its characters.
+            timeout(30);
+            for (int i = 0; i < 16; i++) {
+                wint_t b;
+                if (get_wch(&b) != OK || (b >= 0x40 && b <= 0x7E)) break;
+            }
+            timeout(-1);
+            return none;
+        }
         if (r2 == OK && next != 27) return char_key(next, 1);
         if (r2 == KEY_CODE_YES) {
             Input in = function_key((int)next);

@@ -27,6 +27,35 @@ keys Right
 wait_for "Copy" || fail "Right did not move to the Edit menu"
 keys Escape
 
+# ---- The mouse: a click on a menu title opens it, a click elsewhere closes it.
+click 29 0
+wait_for "Individual Funds" || fail "a click on Compare did not open its menu"
+click 70 20
+wait_gone "Individual Funds" || fail "a click outside the menu did not close it"
+
+# ---- Overlapping windows (the help viewer): the active one on top, double-framed
+# with a close box; a click brings a window forward, its close box closes it.
+if [ -f "$WORK/data/PVN.hlp" ]; then
+    keys F1
+    wait_for "Help Topics" || fail "F1 did not open the help topics"
+    screen | grep -qE "╔\[■\]═+ Help Topics ═+╗" || fail "Help Topics is not the active framed window"
+    screen | grep -q "▲" && screen | grep -q "▼" || fail "the topic list has no scroll bar column"
+    keys Down Down Enter
+    wait_for "Help: " || fail "Enter on a topic opened no help window"
+    screen | grep -qE "┌─+ Help Topics ─+┐" || fail "Help Topics is not framed as inactive behind the topic"
+    # The topics window's top-left corner is at (3, 2): a click on its frame.
+    row=$(screen | grep -n "Help Topics" | head -1 | cut -d: -f1)
+    col=$(screen | sed -n "${row}p" | sed 's/[┌╔].*//' | wc -m)
+    click "$col" $(( row - 1 ))
+    wait_for_line $(( row - 1 )) "╔\[■\]═+ Help Topics" || fail "a click did not bring Help Topics forward"
+    click $(( col + 1 )) $(( row - 1 ))
+    wait_gone "Help Topics" || fail "the close box did not close Help Topics"
+    keys C-F4
+    wait_gone "Help: " || fail "Ctrl+F4 did not close the help window"
+else
+    echo "note: no help file in the data folder"
+fi
+
 # ---- A larger terminal is used; the menu bar follows the new width.
 tmux_cmd resize-window -t pvn -x 100 -y 30
 wait_for_line 0 ".{80}F10=Menu" || fail "the screen did not follow the resize"
@@ -61,6 +90,34 @@ wait_ended || fail "SIGTERM did not end the program"
 [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status") after SIGTERM"
 screen | grep -q "Compare" && fail "the menu bar is still on the terminal after SIGTERM"
 stop_tmux
+
+# ---- A start without a database ends after its message, the terminal given back.
+mkdir -p "$WORK/keep"
+mv "$WORK/data/PVN.dbd" "$WORK/keep/" 2>/dev/null
+start_pvn
+wait_for "Database unavailable." || fail "no message without the database"
+keys Enter
+wait_ended || fail "the program did not end without its database"
+[ "$(cat "$WORK/status")" = 1 ] || fail "exit status $(cat "$WORK/status") without the database"
+screen | grep -q "Compare" && fail "the menu bar is still on the terminal without a database"
+stop_tmux
+mv "$WORK/keep/PVN.dbd" "$WORK/data/" 2>/dev/null
+
+# ---- A fatal stop (a damaged data file) shows its box, ends with the
+# message's number and gives the terminal back.
+if [ -n "$HAVE_DB" ] && [ -f "$WORK/data/PVN.d01" ]; then
+    cp "$WORK/data/PVN.d01" "$WORK/keep/"
+    truncate -s 3000 "$WORK/data/PVN.d01"
+    start_pvn
+    wait_for "Fatal" || fail "no fatal box for a damaged data file"
+    keys Enter
+    wait_ended || fail "the program did not end after the fatal box"
+    [ "$(cat "$WORK/status")" != 0 ] || fail "a fatal stop ended with status 0"
+    screen | grep -q "Compare" && fail "the menu bar is still on the terminal after a fatal stop"
+    stop_tmux
+    cp "$WORK/keep/PVN.d01" "$WORK/data/"
+    rm -f "$WORK"/data/dberr_*
+fi
 
 # ---- A crash still gives the terminal back.
 start_pvn
