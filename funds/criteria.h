@@ -92,3 +92,11 @@ DynArray *screen_funds(StrList *families, const SelectionCriteria *record);
 // Orders a list of int16 fund numbers by their stored rank in measure key
 // (0..9); any other key leaves the list as it is.
 void sort_fund_list(DynArray *list, int key);
+
+// The remembered records in the settings file, under "fund selection" and
+// "group selection" (200 bytes each; values of another size are ignored).
+// The settings profile must be open. crit_restore remembers each stored
+// record and takes its sort key as the default (a fund key of 8 excepted);
+// crit_save stores crit_load of both kinds.
+void crit_restore(void);
+void crit_save(void);

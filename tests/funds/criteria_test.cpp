@@ -160,3 +160,53 @@ TEST(FundPasses, Objectives) {
 }
 
 } // namespace
+
+#include "support/findfile.h"
+#include "support/profile.h"
+#include "tests/common/testdir.h"
+
+namespace {
+
+TEST(CritSettings, SavedAndRestoredWholeRecordsOnly) {
+    TempDir dir;
+    startup_dir_set(dir.path().c_str());
+    crit_reset();
+    SelectionCriteria f = crit_default(CRIT_FUNDS);
+    f.objectives[3] = 1;
+    crit_remember(CRIT_FUNDS, &f);
+    sort_default_set(CRIT_FUNDS, MF_LOAD);
+    sort_default_set(CRIT_FAMILIES, SORT_ASSETS);
+    ASSERT_EQ(profile_open("PVN"), 1);
+    crit_save();
+    profile_close();
+
+    crit_reset();
+    ASSERT_EQ(profile_open("PVN"), 1);
+    crit_restore();
+    profile_close();
+    EXPECT_TRUE(crit_is_remembered(CRIT_FUNDS));
+    EXPECT_EQ(crit_load(CRIT_FUNDS).objectives[3], 1);
+    EXPECT_EQ(sort_default_get(CRIT_FUNDS), MF_LOAD);
+    EXPECT_EQ(sort_default_get(CRIT_FAMILIES), SORT_ASSETS);
+    EXPECT_EQ(crit_load(CRIT_FAMILIES).flags[MF_FLAG_IRA], 1);
+
+    // A stored fund record with key 8 keeps the default key; a short value
+    // is not taken at all.
+    SelectionCriteria risky = crit_default(CRIT_FUNDS);
+    risky.sort_key = SORT_RISK_SCORE;
+    char half[100] = {1};
+    ASSERT_EQ(profile_open("PVN"), 1);
+    profile_put("fund selection", &risky, sizeof risky);
+    profile_put("group selection", half, sizeof half);
+    profile_close();
+    crit_reset();
+    ASSERT_EQ(profile_open("PVN"), 1);
+    crit_restore();
+    profile_close();
+    EXPECT_TRUE(crit_is_remembered(CRIT_FUNDS));
+    EXPECT_EQ(sort_default_get(CRIT_FUNDS), 2);
+    EXPECT_FALSE(crit_is_remembered(CRIT_FAMILIES));
+    crit_reset();
+}
+
+} // namespace
