@@ -167,8 +167,7 @@ int16_t jnl_before_write(int file, int32_t page, bool sync) {
         int64_t psize = db.hdr.page_size;
         int64_t at = (int64_t)page * psize;
         uint32_t len = (uint32_t)(f.size - at < psize ? f.size - at : psize);
-        if (dbf_read_full(db.fds[file], scratch, len, at) != (long)len)
-            return db_error(S_BADREAD);
+        if (dbf_read_full(db.fds[file], scratch, len, at) != (long)len) return db_error(S_BADREAD);
         st = append(JNL_PAGE, file, page, scratch, len);
         if (st != S_OKAY) return st;
         f.bits[page / 8] |= (uint8_t)(1u << (page % 8));
@@ -221,7 +220,8 @@ int16_t jnl_recover(void) {
     if (jfd < 0) return S_OKAY;
     int n = db.hdr.file_count;
     uint8_t *image = scratch;
-    for (int i = 0; i < n; i++) jf[i].size = -1;
+    for (int i = 0; i < n; i++)
+        jf[i].size = -1;
     JnlHeader h;
     bool valid = dbf_read_full(jfd, &h, sizeof h, 0) == (long)sizeof h &&
                  memcmp(h.magic, jnl_magic, sizeof h.magic) == 0 && h.sum == header_sum(h) &&

@@ -187,7 +187,8 @@ static bool drop_broken_tail(Dct *d) {
     long size = file_size(d->f);
     long end = DCT_HEADER_SIZE;
     Entry e;
-    while (read_entry(d, end, size, &e)) end = e.next;
+    while (read_entry(d, end, size, &e))
+        end = e.next;
     if (end >= size) return true;
     return fflush(d->f) == 0 && ftruncate(fileno(d->f), end) == 0;
 }

@@ -36,7 +36,9 @@ void *mem_realloc(void *block, size_t size) {
     return p;
 }
 
-void mem_free(void *block) { free(block); }
+void mem_free(void *block) {
+    free(block);
+}
 
 char *mem_strdup(const char *text) {
     size_t n = strlen(text) + 1;
@@ -58,6 +60,12 @@ unsigned long long mem_free_bytes(void) {
     return kb * 1024ULL;
 }
 
-void mem_fail_after(long n) { fail_countdown = n < 0 ? 0 : n; }
-void mem_fail_reset(void) { fail_countdown = -1; }
-long mem_alloc_count(void) { return allocations; }
+void mem_fail_after(long n) {
+    fail_countdown = n < 0 ? 0 : n;
+}
+void mem_fail_reset(void) {
+    fail_countdown = -1;
+}
+long mem_alloc_count(void) {
+    return allocations;
+}

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-void *mem_alloc(size_t size);              // uninitialised block, or nullptr
+void *mem_alloc(size_t size);                // uninitialised block, or nullptr
 void *mem_calloc(size_t count, size_t size); // zeroed block, or nullptr
 void *mem_realloc(void *block, size_t size); // nullptr on failure; block kept
 void mem_free(void *block);                  // nullptr is ignored

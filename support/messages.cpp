@@ -19,7 +19,9 @@ const char *message_text(int n) {
     return message_buffer;
 }
 
-void fatal_set_trap(FatalTrap trap) { fatal_trap = trap; }
+void fatal_set_trap(FatalTrap trap) {
+    fatal_trap = trap;
+}
 
 // Shows text once and ends the process (or hands over to the test trap).
 [[noreturn]] static void fatal_stop(int status, const char *text) {

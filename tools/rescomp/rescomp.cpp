@@ -48,7 +48,8 @@ std::string parse_line(const std::string &s, long *id, std::string *text) {
         if (*id > 65535) return "id out of range";
         i++;
     }
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) i++;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        i++;
     if (i >= s.size() || s[i] != '"') return "expected a quoted text after the id";
     i++;
     text->clear();
@@ -63,14 +64,30 @@ std::string parse_line(const std::string &s, long *id, std::string *text) {
         if (i >= s.size()) return "escape at end of line";
         char e = s[i++];
         switch (e) {
-        case '"': text->push_back('"'); break;
-        case '\\': text->push_back('\\'); break;
-        case 'n': text->push_back('\n'); break;
-        case 'r': text->push_back('\r'); break;
-        case 't': text->push_back('\t'); break;
-        case 'f': text->push_back('\f'); break;
-        case 'a': text->push_back('\a'); break;
-        case 'e': text->push_back('\x1b'); break;
+        case '"':
+            text->push_back('"');
+            break;
+        case '\\':
+            text->push_back('\\');
+            break;
+        case 'n':
+            text->push_back('\n');
+            break;
+        case 'r':
+            text->push_back('\r');
+            break;
+        case 't':
+            text->push_back('\t');
+            break;
+        case 'f':
+            text->push_back('\f');
+            break;
+        case 'a':
+            text->push_back('\a');
+            break;
+        case 'e':
+            text->push_back('\x1b');
+            break;
         case 'x': {
             int h1 = i < s.size() ? hex_digit(s[i]) : -1;
             int h2 = i + 1 < s.size() ? hex_digit(s[i + 1]) : -1;
@@ -80,10 +97,12 @@ std::string parse_line(const std::string &s, long *id, std::string *text) {
             i += 2;
             break;
         }
-        default: return std::string("unknown escape \\") + e;
+        default:
+            return std::string("unknown escape \\") + e;
         }
     }
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) i++;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r'))
+        i++;
     if (i != s.size()) return "text after the closing quote";
     return "";
 }
@@ -130,8 +149,8 @@ int main(int argc, char **argv) {
             auto it = where.find(id);
             if (it != where.end())
                 return fail(argv[a], n,
-                            "id " + std::to_string(id) + " already defined at " +
-                                it->second.file + ":" + std::to_string(it->second.line));
+                            "id " + std::to_string(id) + " already defined at " + it->second.file +
+                                ":" + std::to_string(it->second.line));
             table[id] = text;
             where[id] = Origin{argv[a], n};
         }
