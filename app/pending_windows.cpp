@@ -10,10 +10,8 @@ TkWindow *about_open(void) {
 TkWindow *risk_analysis_open(void) {
     return nullptr;
 }
-TkWindow *fund_selection_open(void) {
-    return nullptr;
-}
 TkWindow *family_selection_open(void) {
     return nullptr;
 }
 void text_viewer_open(const char *file_name) {}
+void fund_detail_open(const FundReport *report, int index) {}

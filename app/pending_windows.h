@@ -6,9 +6,10 @@
 #pragma once
 
 #include "app/toolkit.h"
-#include "forms/form.h"          // printer_setup_dialog
-#include "lists/vhelp.h"         // help_topics_open
-#include "projections/projwin.h" // proj_open, proj_new_savings, proj_new_annuity
+#include "forms/form.h"           // printer_setup_dialog
+#include "lists/vhelp.h"          // help_topics_open
+#include "projections/projwin.h"  // proj_open, proj_new_savings, proj_new_annuity, proj_new_fund
+#include "reports/fund_windows.h" // fund_selection_open, report_open
 
 // Saved settings: start-up step and part of the shutdown.
 void settings_restore(void);
@@ -18,8 +19,10 @@ void settings_save(void);
 // was not opened (its reason already shown).
 TkWindow *about_open(void);
 TkWindow *risk_analysis_open(void);
-TkWindow *fund_selection_open(void);
 TkWindow *family_selection_open(void);
 
 // Windows of which any number may be open.
 void text_viewer_open(const char *file_name);
+
+// Fund Detail of line index of a fund report (its funds in report order).
+void fund_detail_open(const FundReport *report, int index);
