@@ -126,13 +126,16 @@ int callback(int event, FormEvent *ev) {
         }
         return 1;
     }
-    case FUNDRPT_ID_SORT:
-        if (sort_dialog(r->kind, &r->criteria.sort_key)) {
+    case FUNDRPT_ID_SORT: {
+        int16_t key = r->criteria.sort_key;
+        if (sort_dialog(r->kind, &key)) {
+            r->criteria.sort_key = key;
             tk_wait_cursor();
             report_sort(r);
             fill(r);
         }
         return 1;
+    }
     case FUNDRPT_ID_CANCEL:
     case FE_CANCEL:
         form_set_app_data(ev->window, 0);
