@@ -413,15 +413,17 @@ TEST_F(Program, FundProjectionFromTheReportRecalculates) {
     ASSERT_NE(proj, nullptr);
     if (item_of(proj, PROJ_ID_LOAD) == nullptr)
         GTEST_SKIP() << "the fund projection is not in the program yet";
+    // A term of 7 years: only terms of 1, 3, 5 and 10 years take the rate
+    // from the fund's own return, so the typed rate stays.
     type_into(proj, PROJ_ID_START, "5000");
     type_into(proj, PROJ_ID_RATE, "8");
-    type_into(proj, PROJ_ID_PERIODS, "10");
+    type_into(proj, PROJ_ID_PERIODS, "7");
     type_into(proj, PROJ_ID_PERIODIC, "0");
     ASSERT_TRUE(press(proj, "Recalc"));
     form_set_current_for_tests(form_of_window(proj));
     double end = 0;
     ASSERT_TRUE(form_get_value(PROJ_ID_END, &end));
-    // 5,000 at 8% for 10 years is 10,795 before the fund's load and expenses.
+    // 5,000 at 8% for 7 years is 8,569 before the fund's load and expenses.
     EXPECT_GT(end, 5000);
-    EXPECT_LE(end, 10800);
+    EXPECT_LE(end, 8570);
 }
