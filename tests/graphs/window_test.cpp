@@ -213,6 +213,49 @@ TEST_F(GraphWindow, BarsIgnoreZeroAndNegativeValues) {
         EXPECT_TRUE(col < mid - 3 || col > mid + 3) << col;
 }
 
+TEST_F(GraphWindow, StackedBarsPileThePositiveValues) {
+    Filler &f = filler();
+    f.series = {{2, 4}, {3, -1}};
+    TkWindow *w = open({"G 'Stack' S 2 2", "E"}, &f);
+    ASSERT_NE(w, nullptr);
+    GraphObject *g = graph_of(w);
+    EXPECT_EQ(g->y.minimum, 0);
+    EXPECT_EQ(g->y.maximum, 5) << "the largest sum of one point's values";
+    TkCanvas *c = tk_window_canvas(w);
+    // Series 0 is solid red, series 1 a blue pattern; per column the lowest
+    // blue cell and the highest red one.
+    int mid = c->cols / 2;
+    int red_top[2] = {1000, 1000}, blue_bottom[2] = {-1, -1}, blue_cells[2] = {0, 0};
+    for (int col = 0; col < c->cols; col++)
+        for (int row = 0; row < c->rows; row++) {
+            const CellChar &cc = c->cells[(size_t)row * c->cols + col];
+            int side = col < mid ? 0 : 1;
+            if (cc.bg == TK_RED) red_top[side] = std::min(red_top[side], row);
+            if (cc.ch && cc.fg == TK_BLUE) {
+                blue_bottom[side] = std::max(blue_bottom[side], row);
+                blue_cells[side]++;
+            }
+        }
+    ASSERT_LT(red_top[0], 1000);
+    ASSERT_LT(red_top[1], 1000);
+    EXPECT_GT(blue_cells[0], 0);
+    EXPECT_LE(blue_bottom[0], red_top[0]) << "the second piece sits on the first";
+    EXPECT_EQ(blue_cells[1], 0) << "a negative value adds nothing";
+}
+
+TEST_F(GraphWindow, ScatterMarksEachPointWithItsLetter) {
+    Filler &f = filler();
+    f.series = {{1, 2, 3}, {1, NAN, 3}};
+    TkWindow *w = open({"G 'Dots' X 3", "L N", "E"}, &f);
+    ASSERT_NE(w, nullptr);
+    std::string text = hl_text(w);
+    int ra = row_of(w, "A"), rc = row_of(w, "C");
+    ASSERT_NE(ra, -1) << text;
+    ASSERT_NE(rc, -1) << text;
+    EXPECT_GT(ra, rc) << "A is lower than C\n" << text;
+    EXPECT_EQ(text.find('B'), std::string::npos) << "a blank point is not drawn\n" << text;
+}
+
 TEST_F(GraphWindow, HorizontalLegendRows) {
     struct Case {
         int items;
