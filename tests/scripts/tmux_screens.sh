@@ -61,18 +61,25 @@ if [ -n "$HAVE_SAVINGS" ]; then
     wait_for "Annuity Projection" || fail "Alt+P did not open the Projection menu"
     keys Enter
     wait_for "Enter four of the following fields" || fail "no savings projection window"
+    # Down moves to the next field of the column (Tab would go to the next group).
     type_text 1000
-    keys Tab
+    # The real terminal cursor stands in the field, after what was typed.
+    cur=$(tmux_cmd display -p -t pvn:0 '#{cursor_flag} #{cursor_x} #{cursor_y}')
+    [ "${cur%% *}" = 1 ] || fail "no terminal cursor while typing in a field"
+    cy=${cur##* }
+    screen | sed -n "$(( cy + 1 ))p" | grep -q "1000" || fail "the cursor is not on the field's row"
+    keys Down
     type_text 100
-    keys Tab
+    keys Down
     type_text 10
-    keys Tab
+    keys Down
     type_text 10
-    keys Tab
+    # Leaving the field takes its value; Recalc (Ctrl+R) is enabled then.
+    keys Down
     keys C-r
     # 1000 at 10 % for 10 years plus 100 a year at the start of each year.
     wait_for "4,34" || fail "Recalc did not solve the ending balance"
-    screen | grep "Ending Balance" | grep -q "4,34[67]" || fail "the ending balance is not 4,346.86"
+    screen | grep "Ending Balance" | grep -q '\$4,34[67]' || fail "the ending balance is not 4,346.86"
     echo "---- Savings projection:"
     screen
     # Its graph takes over the screen: braille dots and the key line.
