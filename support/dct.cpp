@@ -180,6 +180,17 @@ static bool mark_deleted(Dct *d, long offset) {
     return write_at(d->f, offset, &dead, 1);
 }
 
+// Marks deleted every live entry with key that starts before offset end (a
+// put stopped before it marked the old entry leaves two).
+static bool mark_deleted_before(Dct *d, const char *key, long end) {
+    long size = file_size(d->f);
+    bool ok = true;
+    Entry e;
+    for (long off = DCT_HEADER_SIZE; off < end && read_entry(d, off, size, &e); off = e.next)
+        if (live(&e) && strcmp(e.key, key) == 0) ok = mark_deleted(d, e.offset) && ok;
+    return ok;
+}
+
 // An entry cut short at the end of the file (a write that never finished)
 // would hide everything appended after it; it cannot be read anyway, so it is
 // cut off before appending.
@@ -204,13 +215,17 @@ int dct_put(Dct *d, const char *key, const void *value, int length) {
     if (ok && exists && length > 0 && e.length == length) {
         ok = write_at(d->f, e.value_offset, value, (size_t)length);
     } else {
-        if (exists) ok = mark_deleted(d, e.offset);
+        // The new entry is written and flushed before the old one is marked
+        // deleted: a program stopped in between leaves both live, and the
+        // first (the old value) is the one found, so the key is never lost.
+        long end = file_size(d->f);
         int16_t stored = length < 0 ? -1 : (int16_t)length;
         unsigned char len[2] = {(unsigned char)(stored & 0xFF),
                                 (unsigned char)((stored >> 8) & 0xFF)};
         size_t value_size = length < 0 ? strlen((const char *)value) + 1 : (size_t)length;
         ok = ok && write_at(d->f, -1, key, key_len + 1) && fwrite(len, 1, 2, d->f) == 2 &&
-             fwrite(value, 1, value_size, d->f) == value_size;
+             fwrite(value, 1, value_size, d->f) == value_size && fflush(d->f) == 0;
+        if (ok && exists) ok = mark_deleted_before(d, key, end);
     }
     return fflush(d->f) == 0 && ok;
 }
@@ -218,7 +233,7 @@ int dct_put(Dct *d, const char *key, const void *value, int length) {
 int dct_delete(Dct *d, const char *key) {
     Entry e;
     if (!find_entry(d, key, &e)) return 0;
-    bool ok = mark_deleted(d, e.offset);
+    bool ok = mark_deleted_before(d, key, file_size(d->f));
     return fflush(d->f) == 0 && ok;
 }
 

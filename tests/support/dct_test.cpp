@@ -348,3 +348,31 @@ TEST(FindFile, SearchOrderAndPathSeparators) {
     setenv("PATH", saved.c_str(), 1);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
 }
+
+// A program stopped inside a put that changes a value's size leaves the new
+// entry appended while the old one is still live: the old value is read, and
+// the next put or delete settles both entries.
+TEST(Dct, PutStoppedBeforeTheOldEntryWasMarkedKeepsTheKey) {
+    TempDir dir;
+    const std::string stopped = fresh_header() + text_entry("menu", "old") +
+                                block_entry("size", "12") + text_entry("menu", "newer");
+    ASSERT_TRUE(write_file("t.dct", stopped));
+    Dct *d = dct_open("t.dct");
+    ASSERT_NE(d, nullptr);
+    char buf[16];
+    int length = 0;
+    ASSERT_EQ(dct_get(d, "menu", buf, sizeof buf, &length), 1);
+    EXPECT_STREQ(buf, "old");
+    EXPECT_EQ(dct_put(d, "menu", "third", -1), 1);
+    ASSERT_EQ(dct_get(d, "menu", buf, sizeof buf, &length), 1);
+    EXPECT_STREQ(buf, "third");
+    EXPECT_EQ(keys_of(d), "size;menu;");
+    dct_close(d);
+
+    ASSERT_TRUE(write_file("t.dct", stopped));
+    d = dct_open("t.dct");
+    EXPECT_EQ(dct_delete(d, "menu"), 1);
+    EXPECT_EQ(dct_find(d, "menu"), -1);
+    EXPECT_EQ(keys_of(d), "size;");
+    dct_close(d);
+}
