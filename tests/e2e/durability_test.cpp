@@ -147,8 +147,9 @@ TEST(Durability, KilledNoteSavesLeaveTheOldOrTheNewNote) {
         ASSERT_TRUE(mf_open()) << "round " << round;
         int got = note_generation(fund);
         for (int i = 0; i < 3; i++)
-            if (funds[i] != fund)
+            if (funds[i] != fund) {
                 EXPECT_EQ(note_generation(funds[i]), before[i]) << "round " << round;
+            }
         mf_close();
         EXPECT_EQ(pvndb_check(dir.path()), "") << "round " << round;
         int old_gen = last >= first ? last : before[round % 3];
@@ -276,7 +277,9 @@ TEST(Durability, KilledSettingsSavesLeaveAReadableFile) {
             EXPECT_TRUE(gen >= done && gen >= 0 && gen <= begun)
                 << "round " << round << ": " << s.key << " of generation " << gen << ", finished "
                 << done << ", begun " << begun;
-            if (gen >= 0) EXPECT_EQ(v, setting_bytes(s, gen)) << "round " << round << ": " << s.key;
+            if (gen >= 0) {
+                EXPECT_EQ(v, setting_bytes(s, gen)) << "round " << round << ": " << s.key;
+            }
         }
         dct_close(d);
     }
