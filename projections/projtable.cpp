@@ -87,16 +87,31 @@ bool add_rows(StrList *list, const ProjectionRecord *rec, int n) {
     int max, step;
     proj_step_rule(n, &max, &step);
     const int last = max < n ? max : n;
-    auto shown = [&](int i) { return i == 1 || i == last || i % step == 0; };
-    const double grow = 1.0 + rec->rate;
+    struct Rows {
+        StrList *list;
+        int last, step;
+    } rows = {list, last, step};
+    return proj_walk(
+        rec, last,
+        [](int i, double a, double b, double c, void *ctx) {
+            const Rows *r = static_cast<const Rows *>(ctx);
+            const bool shown = i == 1 || i == r->last || i % r->step == 0;
+            return !shown || add_row(r->list, i, a, b, c);
+        },
+        &rows);
+}
 
+} // namespace
+
+bool proj_walk(const ProjectionRecord *rec, int last, ProjPeriodFn fn, void *ctx) {
+    const double grow = 1.0 + rec->rate;
     if (rec->kind == PROJ_FUND) {
         const double load = rate_or_zero(rec->load), expense = rate_or_zero(rec->expense_rate);
         float with = f32(rec->start_balance * (1.0 - load));
         float without = rec->start_balance;
         float costs = f32(rec->start_balance * load);
         for (int i = 0; i <= last; i++) {
-            if (shown(i) && !add_row(list, i, with, without, costs)) return false;
+            if (!fn(i, with, without, costs, ctx)) return false;
             with = f32((rec->periodic_amount * (1.0 - load) + with) * grow);
             without = f32(((double)rec->periodic_amount + without) * grow);
             costs = f32(costs + rec->periodic_amount * load + expense * with);
@@ -109,8 +124,7 @@ bool add_rows(StrList *list, const ProjectionRecord *rec, int n) {
     float balance = rec->start_balance, deflator = 1.0f, shown_amount = 0.0f;
     float amount = rec->periodic_amount;
     for (int i = 0; i <= last; i++) {
-        if (shown(i) && !add_row(list, i, balance, balance / (double)deflator, shown_amount))
-            return false;
+        if (!fn(i, balance, balance / (double)deflator, shown_amount, ctx)) return false;
         if (i > 0 && rec->grow_with_inflation) amount = f32(amount * inflation);
         balance = annuity ? f32(((double)balance - amount) * grow)
                           : f32(((double)amount + balance) * grow);
@@ -119,8 +133,6 @@ bool add_rows(StrList *list, const ProjectionRecord *rec, int n) {
     }
     return true;
 }
-
-} // namespace
 
 void proj_step_rule(int n, int *max, int *step) {
     if (n < 10) {

@@ -21,6 +21,14 @@ struct ProjLabels {
 // top of the nice range of 0..n in at most 10 intervals, and step = max / intervals.
 void proj_step_rule(int n, int *max, int *step);
 
+// The recurrences of the table and the graph: fn gets period i = 0 .. last in
+// order with its three values (savings and annuity: the balance, the balance in
+// today's money and the amount invested or drawn in period i; fund: the balance
+// with the load, without it, and the load and expenses to date). The walk
+// stops early, returning false, when fn returns false.
+typedef bool (*ProjPeriodFn)(int i, double a, double b, double c, void *ctx);
+bool proj_walk(const ProjectionRecord *rec, int last, ProjPeriodFn fn, void *ctx);
+
 // The table of a solved record: header block, three column header lines and
 // the rows. nullptr when memory is short or the term is not a usable count.
 StrList *proj_table(const ProjectionRecord *rec, const ProjLabels *labels);

@@ -6,6 +6,7 @@
 #include "forms/form_ids.h"
 #include "forms/formint.h"
 #include "funds/mfdata.h"
+#include "graphs/graphrun.h"
 #include "ports/headless/headless.h"
 #include "projections/projrecfile.h"
 #include "projections/projwin.h"
@@ -503,6 +504,93 @@ TEST_F(ProjWin, NothingIsPrintedOrCopiedWhenTheSolveFails) {
     EXPECT_TRUE(hl_printed_pages().empty());
     EXPECT_EQ(hl_clipboard_text(), "");
     EXPECT_TRUE(hl_boxes().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The graph object of the graph window in front.
+GraphObject *front_graph(void) {
+    TkWindow *w = tk_active_window();
+    GraphObject *g = w ? static_cast<GraphObject *>(tk_window_data(w)) : nullptr;
+    return g && g->window == w ? g : nullptr;
+}
+
+std::vector<std::string> x_labels(const GraphObject *g) {
+    std::vector<std::string> out;
+    for (int i = 0; i < g->points_used && i < g->x.label_slots; i++)
+        out.push_back(g->x.labels[i] ? g->x.labels[i] : "?");
+    return out;
+}
+
+TEST_F(ProjWin, GraphOfTwentyThreeYearsGoesToTwentyFive) {
+    TkWindow *w = solved_savings(false, "23");
+    hl_click(w, 30, ROW_BUTTONS); // ~Graph
+    GraphObject *g = front_graph();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(hl_window_titles()[0], "Savings Projection");
+    EXPECT_EQ(x_labels(g), (std::vector<std::string>{"0", "5", "10", "15", "20", "25"}));
+    EXPECT_EQ(g->series_used, 2);
+    EXPECT_EQ(g->legend_used, 2);
+    EXPECT_STREQ(g->legend_texts[0], "Bal (w/ Infl)");
+    EXPECT_STREQ(g->legend_texts[1], "Bal (Infl Adj)");
+    EXPECT_EQ(g->subtitle, nullptr); // untitled
+    EXPECT_EQ(g->values[0][0], 1000.0f);
+    EXPECT_GT(g->values[0][5], g->values[0][4]); // the last point lies beyond the term
+    EXPECT_STREQ(g->x.title, "Year");
+    // Focus: Close and Save off, Print and Printer Setup on; Print prints the graph.
+    EXPECT_FALSE(tk_menu_enabled(CMD_SAVE));
+    EXPECT_TRUE(tk_menu_enabled(CMD_PRINT));
+    ASSERT_EQ(hl_menu(CMD_PRINT), 1);
+    ASSERT_EQ(hl_printed_pages().size(), 1u);
+    EXPECT_EQ(hl_printed_pages()[0].job, "Savings Projection");
+    // The projection window may close first: the graph keeps its own record.
+    tk_window_front(w);
+    hl_pending();
+    hl_click(w, COL_CANCEL, ROW_BUTTONS);
+    hl_answer_ask(2);
+    hl_click(w, COL_CANCEL, ROW_BUTTONS);
+    ASSERT_EQ(hl_window_titles(), (std::vector<std::string>{"Savings Projection"}));
+    tk_invalidate(tk_active_window(), nullptr);
+    hl_pending();
+    hl_key(TK_KEY_ESCAPE);
+    EXPECT_TRUE(hl_window_titles().empty());
+    EXPECT_TRUE(tk_menu_enabled(CMD_OPEN));
+}
+
+TEST_F(ProjWin, AnnuityGraphIncomeStartsAtTheSecondPoint) {
+    hl_menu(CMD_ANNUITY);
+    TkWindow *w = front();
+    hl_click(w, COL_MONTHLY, ROW_PERIOD_CHOICE);
+    enter(w, ROW_START, "100000");
+    enter(w, ROW_PERIODIC, "500");
+    enter(w, ROW_RATE, "6");
+    enter(w, ROW_PERIODS, "7");
+    hl_click(w, 30, ROW_BUTTONS);
+    GraphObject *g = front_graph();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->series_used, 3);
+    EXPECT_STREQ(g->legend_texts[2], "Income");
+    EXPECT_STREQ(g->x.title, "Month");
+    EXPECT_EQ(x_labels(g), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_TRUE(graph_is_na(g->values[2][0]));
+    for (int p = 1; p < g->points_used; p++)
+        EXPECT_EQ(g->values[2][p], 500.0f) << p;
+    EXPECT_LT(g->values[0][7], 100000.0f);
+}
+
+TEST_F(ProjWin, FundGraphIsSubtitledWithTheFund) {
+    put_template(fund_template(10.0f, 0));
+    proj_new_fund(0);
+    hl_click(front(), 30, ROW_BUTTONS);
+    GraphObject *g = front_graph();
+    ASSERT_NE(g, nullptr);
+    EXPECT_STREQ(g->subtitle, "Alpha Growth");
+    EXPECT_STREQ(g->legend_texts[0], "Bal (w/ Load)");
+    // 10 periods: every one of 0..10.
+    EXPECT_EQ(g->points_used, 11);
+    EXPECT_LT(g->values[0][0], g->values[1][0]); // the load comes off at the start
 }
 
 } // namespace
