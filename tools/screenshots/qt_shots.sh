@@ -31,5 +31,9 @@ run savings menu:769 type:10000 key:Tab type:100 key:Tab type:7 key:Tab type:20 
     click:Recalc wait:300 "shot:$out/savings.png" "text:$out/savings.txt"
 run funds menu:1287 menu:1026 wait:300 "shot:$out/fund-selection.png" click:Report wait:500 \
     "shot:$out/fund-report.png" "text:$out/fund-report.txt"
+# The Qt drawing of a graph window, filled with sample series.
+run graph graph:5000 "shot:$out/graph.png"
+# A larger screen font: the same forms, laid out from the measured font.
+QT_SCALE_FACTOR=1.5 run scaled form:1000 type:1234 "shot:$out/scaled.png"
 echo "qt_shots: pictures in $out"
 ls "$out"/*.png

@@ -5,6 +5,7 @@
 // Steps (one argument each):
 //     menu:<command>     choose a menu command (as a click on its item)
 //     form:<index>       open a form definition with a callback that only keeps it open
+//     graph:<index>      open a graph definition filled with two growing series
 //     click:<caption>    click the push button of the active window with that caption
 //     type:<text>        type the text into the active window
 //     key:<name>         press Tab, Enter, Escape, Down, Up, F1..F12
@@ -14,6 +15,7 @@
 #include "ports/qt/qt_port.h"
 
 #include "forms/form.h"
+#include "graphs/graphrun.h"
 #include "support/findfile.h"
 
 #include <QAction>
@@ -60,6 +62,25 @@ int keep_open(int event, FormEvent *ev) {
     return event != FE_CANCEL;
 }
 
+// Ten years of a balance growing at 7% and of the money paid in (the savings
+// graph holds 11 points).
+int fill_graph(const GraphEvent *ev, void *data) {
+    if (ev->code != GRAPH_EV_CREATE) return 1;
+    double balance = 10000, paid = 10000;
+    for (int year = 0; year <= 10; year++) {
+        graph_set_value(0, year, (float)balance);
+        graph_set_value(1, year, (float)paid);
+        balance = balance * 1.07 + 1200;
+        paid += 1200;
+    }
+    graph_set_legend_text(0, "Balance");
+    graph_set_legend_text(1, "Paid in");
+    graph_set_series_used(2);
+    graph_set_legend_used(2);
+    graph_set_points_used(11);
+    return 1;
+}
+
 int key_of(const std::string &name) {
     static const struct {
         const char *name;
@@ -87,6 +108,9 @@ void run_step(const std::string &step) {
     } else if (verb == "form") {
         if (!form_open(atoi(arg.c_str()), keep_open, 0))
             fprintf(stderr, "pvn-qt-shots: form %s did not open\n", arg.c_str()), failures++;
+    } else if (verb == "graph") {
+        if (!graph_open_window(atoi(arg.c_str()), fill_graph, nullptr))
+            fprintf(stderr, "pvn-qt-shots: graph %s did not open\n", arg.c_str()), failures++;
     } else if (verb == "click") {
         QWidget *v = active_view();
         QPushButton *hit = nullptr;
