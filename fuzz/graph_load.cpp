@@ -2,7 +2,8 @@
 //
 // The input is split at line feeds; the lines become one definition served
 // through the reader's source hook. A graph that loads is also prepared and
-// laid out, so its axis scaling meets whatever values and ranges it holds.
+// drawn on a character-cell canvas, so axis scaling, layout and drawing meet
+// whatever values, ranges, formats and legends it holds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "forms/formread.h"
 #include "graphs/graphload.h"
+#include "graphs/vgraph.h"
+#include "ports/cell/cell.h"
 
 static std::vector<std::string> lines;
 static std::string index_entry;
@@ -38,11 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     GraphObject *g = graph_load(1);
     def_set_source(nullptr);
     if (g && graph_prepare(g)) {
-        // No canvas is bound: the layout measures nothing and draws nothing.
-        graph_layout(g);
-        char format[16];
-        graph_tick_format(g->y.intervals_used ? (g->y.maximum - g->y.minimum) / g->y.intervals_used : 0,
-                          format, sizeof format);
+        static TkCanvas canvas;
+        cell_canvas_init(&canvas, 60, 20, nullptr);
+        TkRect r = {0, 0, 60 * CELL_W, 20 * CELL_H};
+        g->canvas = &canvas;
+        g->page = vg_page_map(&r);
+        g->legend_used = g->legend_allocated;
+        GraphObject *prev = graph_make_current(g);
+        graph_paint(g);
+        graph_make_current(prev);
     }
     graph_free(g);
     return 0;
