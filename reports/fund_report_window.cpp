@@ -9,7 +9,6 @@
 #include "forms/form.h"
 #include "forms/form_ids.h"
 #include "funds/array.h"
-#include "funds/utf8cut.h"
 #include "reports/fund_windows.h"
 #include "reports/rpt.h"
 #include "reports/sort_dialog.h"
@@ -195,14 +194,15 @@ char *report_fill_template(char *dest, size_t size, const char *tmpl, int number
 char *report_fund_line(int fund, char *dest, size_t size) {
     char name[MF_FUND_NAME_SIZE + 1];
     mf_fund_name(fund, name);
-    name[utf8_cut(name, FUND_NAME_COLUMNS)] = '\0';
+    char fitted[FUND_NAME_COLUMNS * 4 + 1];
+    rpt_fit(fitted, sizeof fitted, name, FUND_NAME_COLUMNS);
     FundSummary s = mf_fund_summary(fund);
     char v[7][16];
     static const int order[7] = {MF_YIELD, MF_RET1, MF_RET3,   MF_RET5,
                                  MF_RET10, MF_LOAD, MF_EXPENSE};
     for (int i = 0; i < 7; i++)
         rpt_number_or_na(v[i], sizeof v[i], s.measure[order[i]], 0, i < 5 ? 6 : 5, 1);
-    snprintf(dest, size, "%-26s  %-3.3s%s%s%s%s%s%s%s", name, rpt_objective_code(s.objective), v[0],
+    snprintf(dest, size, "%s  %-3.3s%s%s%s%s%s%s%s", fitted, rpt_objective_code(s.objective), v[0],
              v[1], v[2], v[3], v[4], v[5], v[6]);
     return dest;
 }
@@ -241,8 +241,8 @@ StrList *report_text(const FundReport *report) {
     return text;
 }
 
-TkWindow *report_open(DynArray *result, StrList *names, const char *text,
-                      const SelectionCriteria *criteria) {
+FundReport *report_make(DynArray *result, StrList *names, const char *text,
+                        const SelectionCriteria *criteria) {
     if (!result) {
         out_of_memory();
         return nullptr;
@@ -285,6 +285,13 @@ TkWindow *report_open(DynArray *result, StrList *names, const char *text,
         out_of_memory();
         return nullptr;
     }
+    return r;
+}
+
+TkWindow *report_open(DynArray *result, StrList *names, const char *text,
+                      const SelectionCriteria *criteria) {
+    FundReport *r = report_make(result, names, text, criteria);
+    if (!r) return nullptr;
     if (r->funds->count == 0) {
         tk_note_box("%s", rpt_string(RPT_NO_FUNDS));
         fund_report_free(r);

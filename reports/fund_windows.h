@@ -16,7 +16,7 @@
 struct DynArray;
 
 enum {
-    FUND_LINE_SIZE = 80,   // bytes of a fund line buffer (71 characters, more for UTF-8 names)
+    FUND_LINE_SIZE = 160,  // bytes of a fund line buffer (71 characters, more for UTF-8 names)
     FUND_NAME_COLUMNS = 26 // characters of the name in a fund line
 };
 
@@ -32,6 +32,12 @@ TkWindow *fund_selection_open(void);
 // instead. Returns the window, or nullptr.
 TkWindow *report_open(DynArray *result, StrList *names, const char *text,
                       const SelectionCriteria *criteria);
+
+// The report report_open shows: made, sorted, with the description copied
+// (nullptr after "Out of memory."). It may hold no funds. The caller frees it
+// with fund_report_free.
+FundReport *report_make(DynArray *result, StrList *names, const char *text,
+                        const SelectionCriteria *criteria);
 
 // Orders the report by its criteria's sort key: by stored rank, or for key 8
 // by the risk score (higher first, equal scores by fund number) with funds

@@ -69,6 +69,30 @@ bool rpt_reserve_held(void) {
     return reserve != nullptr;
 }
 
+char *rpt_fit(char *dest, size_t size, const char *text, int columns) {
+    if (!dest || size == 0) return dest;
+    size_t n = 0;
+    int used = 0;
+    const unsigned char *p = (const unsigned char *)(text ? text : "");
+    while (*p && used < columns) {
+        size_t len = 1;
+        if (*p >= 0xC0) // a lead byte: its continuation bytes go with it
+            while (p[len] && (p[len] & 0xC0) == 0x80 && len < 4)
+                len++;
+        if (n + len >= size) break;
+        memcpy(dest + n, p, len);
+        n += len;
+        p += len;
+        used++;
+    }
+    while (used < columns && n + 1 < size) {
+        dest[n++] = ' ';
+        used++;
+    }
+    dest[n] = '\0';
+    return dest;
+}
+
 char *rpt_number_or_na(char *dest, size_t size, float value, int flags, int width, int decimals) {
     if (!dest || size == 0) return dest;
     if (mf_is_na(value))
@@ -113,6 +137,7 @@ StrList *rpt_criteria_header(const FundReport *report) {
         return nullptr;
     }
     const SelectionCriteria &c = report->criteria;
+    char name[128];
     bool ok = appendf(list, "%-20.20s %d", need(RPT_TEXT_YEAR), (int)mf_data_year()) &&
               appendf(list, "%-20.20s %s", need(RPT_TEXT_SORT), rpt_criterion_name(c.sort_key));
     if (ok && report->kind == REPORT_RISK) {
@@ -136,8 +161,8 @@ StrList *rpt_criteria_header(const FundReport *report) {
                 format_number(value, sizeof value, c.value[k], FMT_DOLLAR | FMT_COMMAS, 9, 0);
             else
                 format_number(value, sizeof value, c.value[k], FMT_PERCENT, 9, 1);
-            ok = appendf(list, "  %-18.18s %c %s%s", rpt_criterion_name(k),
-                         rpt_comparison_char(c.op[k])[0], value,
+            rpt_fit(name, sizeof name, rpt_criterion_name(k), 18);
+            ok = appendf(list, "  %s %c %s%s", name, rpt_comparison_char(c.op[k])[0], value,
                          c.show_na[k] ? need(RPT_TEXT_OR_NA) : "");
         }
         if (ok && !any) ok = append(list, need(RPT_TEXT_NONE));
@@ -146,9 +171,10 @@ StrList *rpt_criteria_header(const FundReport *report) {
             if (ok && report->description_list) {
                 StrList *names = report->description_list;
                 for (StrEntry *e = sl_first(names); ok && e; e = sl_next(names, e))
-                    ok = appendf(list, "  %-18.18s", sl_text(e));
+                    ok = appendf(list, "  %s", rpt_fit(name, sizeof name, sl_text(e), 18));
             } else if (ok && report->description_text) {
-                ok = appendf(list, "  %-18.18s", report->description_text);
+                ok =
+                    appendf(list, "  %s", rpt_fit(name, sizeof name, report->description_text, 18));
             } else if (ok) {
                 ok = append(list, need(RPT_TEXT_ALL));
             }

@@ -58,6 +58,10 @@ StrList *rpt_string_list(int first_id, int count);
 void rpt_release_reserve(void);
 bool rpt_reserve_held(void);
 
+// text cut or padded with blanks to exactly columns characters (UTF-8 code
+// points; a cut never splits one). The "%-N.Ns" of report columns. Returns dest.
+char *rpt_fit(char *dest, size_t size, const char *text, int columns);
+
 // value through format_number (flags FMT_*), right-aligned in width; MF_NA
 // gives "NA" right-aligned in width. Returns dest.
 char *rpt_number_or_na(char *dest, size_t size, float value, int flags, int width, int decimals);

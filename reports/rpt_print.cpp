@@ -211,7 +211,10 @@ void rpt_title_line(char *dest, size_t size, const char *title, int text_columns
     rpt_format_time(t, time_text, sizeof time_text);
     int f = text_columns - (int)strlen(date) - (int)strlen(time_text) - 4;
     if (f < 0) f = 0;
-    snprintf(dest, size, "%-*.*s  %s %s", f, f, title ? title : "", date, time_text);
+    if (f > TITLE_MAX) f = TITLE_MAX;
+    char fitted[TITLE_MAX * 4 + 1];
+    rpt_fit(fitted, sizeof fitted, title, f);
+    snprintf(dest, size, "%s  %s %s", fitted, date, time_text);
 }
 
 void rpt_set_time_for_tests(const struct tm *t) {
@@ -268,7 +271,7 @@ bool rpt_print_begin(const char *title, RptColumnHeader columns, bool numbered, 
         t = test_time;
     else
         localtime_r(&now, &t);
-    char line[TITLE_MAX + 64];
+    char line[TITLE_MAX * 4 + 64];
     rpt_title_line(line, sizeof line, title, J.text_columns, &t);
     J.header = sl_create();
     J.pending = sl_create();

@@ -293,6 +293,11 @@ TEST_F(Rpt, NamesAndNumbers) {
     EXPECT_STREQ(rpt_comparison_char(2), "<");
     EXPECT_STREQ(rpt_comparison_char(3), " ");
     char b[32];
+    // Columns count characters: a UTF-8 name is cut between characters and padded by them.
+    EXPECT_STREQ(rpt_fit(b, sizeof b, "Gr\xc3\xbcnwald", 5), "Gr\xc3\xbcnw");
+    EXPECT_STREQ(rpt_fit(b, sizeof b, "A\xc3\xa9", 4), "A\xc3\xa9  ");
+    EXPECT_STREQ(rpt_fit(b, sizeof b, nullptr, 2), "  ");
+    EXPECT_STREQ(rpt_fit(b, 4, "abcdef", 6), "abc");
     EXPECT_STREQ(rpt_number_or_na(b, sizeof b, MF_NA, 0, 6, 1), "    NA");
     EXPECT_STREQ(rpt_number_or_na(b, sizeof b, -3.25f, 0, 6, 1), "  -3.2");
     EXPECT_STREQ(rpt_number_or_na(b, sizeof b, 25000, FMT_DOLLAR | FMT_COMMAS, 9, 0), "  $25,000");
