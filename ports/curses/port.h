@@ -57,7 +57,8 @@ void menu_draw_bar(Grid &g, int open);
 
 // ---- The full-screen graph ----------------------------------------------------------
 // The window shown as a full-screen graph: the active child window when it
-// has no controls and dots have been drawn on it; nullptr otherwise.
+// is a graph window of the graph runtime (placed over the whole screen by
+// tk_window_place), or has no controls and dots drawn on it; else nullptr.
 TkWindow *graph_screen_window(void);
 // Composes the graph screen with its "F3=Print Esc=Cancel" line.
 void graph_screen_compose(Grid &g, TkWindow *w);

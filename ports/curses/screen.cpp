@@ -3,6 +3,8 @@
 // modal boxes — and the full-screen graph.
 #include "ports/curses/port.h"
 
+#include "graphs/graphrun.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -253,7 +255,9 @@ void screen_resized(void) {
 
 TkWindow *graph_screen_window(void) {
     TkWindow *w = cell_active_window();
-    if (!w || !w->visible || !w->controls.empty()) return nullptr;
+    if (!w || !w->visible) return nullptr;
+    if (w->handler == graph_window_handler) return w;
+    if (!w->controls.empty()) return nullptr;
     for (const CellChar &c : w->canvas.cells)
         if (c.dots) return w;
     return nullptr;

@@ -8,6 +8,7 @@
 // destination by ports/curses/print.cpp. Clipboard: none (the put functions
 // return 0). Beep: the terminal's. Memory, resources and string lists are the core's.
 #include "app/toolkit.h"
+#include "graphs/graphrun.h"
 #include "ports/cell/cell.h"
 #include "ports/curses/port.h"
 
@@ -26,6 +27,12 @@ void *tk_window_data(TkWindow *w) {
     return cell_window_data(w);
 }
 void tk_window_place(TkWindow *w, int x, int y, int width, int height) {
+    if (w && w->handler == graph_window_handler) {
+        // Graphs take the whole screen in this build; the last line keeps the keys.
+        x = y = 0;
+        width = cell_screen_cols() * CELL_W;
+        height = (cell_screen_rows() - 1) * CELL_H;
+    }
     cell_window_place(w, x, y, width, height);
 }
 void tk_window_show(TkWindow *w, int show) {

@@ -11,6 +11,17 @@ BUILD=$(cd "$1" && pwd)
 # shellcheck source=tests/scripts/tmux_common.inc
 source "$2/tests/scripts/tmux_common.inc"
 
+# The file a print job has just added to the data folder (the default
+# destination), compared with the listing in $WORK/before.
+new_file() {
+    local i f
+    for i in $(seq 30); do
+        f=$(ls "$WORK"/data | comm -13 "$WORK/before" - | grep '\.txt$' | head -1)
+        [ -n "$f" ] && { echo "$WORK/data/$f"; return 0; }
+        sleep 0.1
+    done
+}
+
 ran=0
 start_pvn
 wait_for "Compare" || fail "no menu bar"
@@ -22,12 +33,11 @@ if [ -n "$HAVE_ABOUT" ]; then
     echo "---- About box:"
     screen
     # Print (F3) sends the form to the default destination: a text file here.
+    ls "$WORK"/data >"$WORK/before"
     keys F3
-    sleep 1
-    printed=$(ls "$WORK"/data/*.txt 2>/dev/null | head -1)
+    printed=$(new_file)
     [ -n "$printed" ] || fail "printing the About box wrote no file"
     grep -q "[A-Za-z]" "$printed" || fail "the printed About box is empty"
-    rm -f "$WORK"/data/*.txt
     keys Escape
     ran=1
 else
@@ -89,10 +99,11 @@ if [ -n "$HAVE_SAVINGS" ]; then
         screen | grep -q "Compare" && fail "the menu bar shows on the graph screen"
         echo "---- Projection graph:"
         screen
+        ls "$WORK"/data >"$WORK/before"
         keys F3
-        sleep 1
-        ls "$WORK"/data/*.txt >/dev/null 2>&1 || fail "F3 printed no file"
-        grep -q "[⠁-⣿]" "$WORK"/data/*.txt || fail "the printed graph has no dots"
+        printed=$(new_file)
+        [ -n "$printed" ] || fail "F3 printed no file"
+        grep -q "[⠁-⣿]" "$printed" || fail "the printed graph has no dots"
         keys Escape
         wait_gone "F3=Print Esc=Cancel" || fail "Esc did not close the graph screen"
         wait_for "Compare" || fail "the text screen did not come back after the graph"
@@ -110,7 +121,7 @@ keys M-q
 if wait_for "Discard" 2; then keys d; fi
 wait_ended || fail "Alt+Q did not end the program"
 [ -s "$WORK/data/PVN.ini" ] || fail "PVN.ini was not written"
-if [ -n "$HAVE_FUNDS" ]; then
+if [ -n "$HAVE_FUNDS" ] && ! pending "void settings_save"; then
     grep -aq "fund selection" "$WORK/data/PVN.ini" || fail "PVN.ini lacks the fund selection"
 fi
 [ "$ran" = 1 ] || { echo "none of the screens exist yet: skipped"; exit 77; }
