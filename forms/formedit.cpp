@@ -283,9 +283,9 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
         tk_set_text_colour(c, TK_WINDOW_TEXT);
         tk_set_back_colour(c, TK_WINDOW_BACK);
     }
-    // The interior is erased before the frame is drawn, so the frame stays whole.
-    TkRect inner = {it->r.left + 1, it->r.top + 1, it->r.right, it->r.bottom};
-    tk_erase_rect(c, &inner);
+    // The whole field is erased before the frame is drawn, so the frame stays
+    // whole and no character of an earlier, longer text is left at its edges.
+    tk_erase_rect(c, &it->r);
     if (live) {
         TkPen pen = {1, TK_PATTERN_SOLID, TK_LINE_SOLID, TK_WINDOW_TEXT};
         tk_set_pen(c, &pen);
