@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -314,11 +315,79 @@ TEST_F(FundWindows, OneFamilyTextInTheHeader) {
     EXPECT_EQ(std::vector<std::string>(all.begin() + 6, all.begin() + 9), want);
 }
 
+TEST_F(FundWindows, ProjectOpensAFundProjectionOfTheSelectedFund) {
+    TkWindow *w = report();
+    ASSERT_NE(w, nullptr);
+    hl_click(w, 3, 4);                                    // the second line: Alpha Growth
+    EXPECT_EQ(hl_window_titles().front(), "Fund Report"); // a click only selects
+    hl_key('p' - 96, 0, 1);
+    EXPECT_EQ(hl_window_titles().front(), "Fund Projection: Alpha Growth");
+}
+
 TEST_F(FundWindows, TemplatesTakeTheirValuesOnce) {
     char b[64];
     EXPECT_STREQ(report_fill_template(b, sizeof b, "Funds (%d found)", 12, ""), "Funds (12 found)");
     EXPECT_STREQ(report_fill_template(b, sizeof b, "%s by %d %d %s %%", 7, "x"), "x by 7 %d %s %");
     EXPECT_STREQ(report_fill_template(b, 6, "Data for %d", 2025, ""), "Data ");
+}
+
+} // namespace
+
+namespace {
+
+// A database of 40 families, one fund each: families from number 36 on can
+// be chosen for a screen but are not remembered in the record.
+struct ManyFamilies : FundWindows {
+    void SetUp() override {
+        ASSERT_TRUE(hl_reset());
+        shell_reset();
+        shell_set_parts(nullptr);
+        crit_reset();
+        startup_dir_set(dir.path().c_str());
+        MfbData d;
+        d.year = 2025;
+        for (int i = 0; i < 40; i++) {
+            char name[32];
+            snprintf(name, sizeof name, "Family %02d", i);
+            d.families.push_back(family(name));
+            snprintf(name, sizeof name, "Fund %02d", i);
+            d.funds.push_back(fund(i, name, 0, {(float)i}));
+        }
+        mfb_rank(&d);
+        std::string error;
+        ASSERT_TRUE(mfb_write(d, ".", &error)) << error;
+        ASSERT_EQ(hl_start(), 1);
+    }
+};
+
+TEST_F(ManyFamilies, FamiliesFrom36OnAreUsedButNotRemembered) {
+    TkWindow *w = selection();
+    ASSERT_NE(w, nullptr);
+    form_set_current_for_tests(form_of_window(w));
+    form_set_value(FUNDSEL_ID_FAMILIES, 35, 1);
+    form_set_value(FUNDSEL_ID_FAMILIES, 38, 1);
+    form_set_current_for_tests(nullptr);
+    hl_key('r' - 96, 0, 1);
+    TkWindow *r = hl_find_window("Fund Report");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(names_of(copied_funds()), "Fund 35;Fund 38;");
+    std::vector<std::string> all = clipboard_lines();
+    EXPECT_NE(std::find(all.begin(), all.end(), "  Family 38" + std::string(9, ' ')), all.end());
+    SelectionCriteria c = crit_load(CRIT_FUNDS);
+    EXPECT_TRUE(crit_family_selected(&c, 35));
+    EXPECT_FALSE(crit_family_selected(&c, 38));
+    for (int f = 0; f < CRIT_FLAGS; f++) {
+        int16_t flag = c.flags[f];
+        EXPECT_EQ(flag, f == 35 ? 1 : 0) << f;
+    }
+    // Opened again, only family 35 is chosen.
+    hl_key('c' - 96, 0, 1);
+    hl_key('c' - 96, 0, 1);
+    ASSERT_EQ(hl_find_window("Fund Selection"), nullptr);
+    w = selection();
+    hl_key('r' - 96, 0, 1);
+    ASSERT_NE(hl_find_window("Fund Report"), nullptr);
+    EXPECT_EQ(names_of(copied_funds()), "Fund 35;");
 }
 
 } // namespace
