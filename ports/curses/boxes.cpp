@@ -320,7 +320,7 @@ void box_dialog(TkDialog *d) {
                 w = std::max(w, (int)term_widen(it.text).size() + 8), lines++;
         }
         w = std::max(w, bw + 2);
-        last = draw_box(g, w, lines + 3, d->title, c);
+        last = draw_box(g, w, lines + 2, d->title, c);
         int row = last.top + 1;
         int col = last.left + 1 + (w - bw) / 2 + 1;
         int focused_item = order.empty() ? -1 : order[focus];

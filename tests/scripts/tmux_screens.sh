@@ -22,6 +22,9 @@ new_file() {
     done
 }
 
+# Braille cells (U+2800-U+28FF) on standard input, matched as UTF-8 bytes.
+has_braille() { LC_ALL=C grep -q $'\xe2[\xa0-\xa3]'; }
+
 ran=0
 start_pvn
 wait_for "Compare" || fail "no menu bar"
@@ -57,6 +60,14 @@ if [ -n "$HAVE_FUNDS" ]; then
     [ "$lines" -ge 5 ] || fail "the Fund Report shows $lines lines with figures"
     echo "---- Fund Report:"
     screen
+    # Sort (Ctrl+S): the sort dialog as a centred box of radio buttons; Down
+    # three times from the current key and Enter sorts by load.
+    keys C-s
+    wait_for "Sort Funds by:" || fail "Sort opened no sort dialog"
+    screen | grep -q "(\*) 5 Year Avg. Return" || fail "the sort dialog does not show the current key"
+    keys Down Down Down Enter
+    wait_gone "Sort Funds by:" || fail "Enter did not close the sort dialog"
+    wait_for "sorted by Load" || fail "the report was not sorted by load"
     keys C-F4
     keys C-F4
     ran=1
@@ -95,7 +106,7 @@ if [ -n "$HAVE_SAVINGS" ]; then
     # Its graph takes over the screen: braille dots and the key line.
     keys C-g
     if wait_for "F3=Print Esc=Cancel" 10; then
-        screen | grep -q "[⠁-⣿]" || fail "the graph screen shows no braille dots"
+        screen | has_braille || fail "the graph screen shows no braille dots"
         screen | grep -q "Compare" && fail "the menu bar shows on the graph screen"
         echo "---- Projection graph:"
         screen
@@ -103,7 +114,7 @@ if [ -n "$HAVE_SAVINGS" ]; then
         keys F3
         printed=$(new_file)
         [ -n "$printed" ] || fail "F3 printed no file"
-        grep -q "[⠁-⣿]" "$printed" || fail "the printed graph has no dots"
+        has_braille <"$printed" || fail "the printed graph has no dots"
         keys Escape
         wait_gone "F3=Print Esc=Cancel" || fail "Esc did not close the graph screen"
         wait_for "Compare" || fail "the text screen did not come back after the graph"
