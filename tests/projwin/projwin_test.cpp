@@ -414,6 +414,31 @@ TEST_F(ProjWin, DamagedFundFileOpensWithoutTheFund) {
     EXPECT_TRUE(hl_boxes().empty());
 }
 
+TEST_F(ProjWin, FundNumberWithoutAFund) {
+    for (int n : {2, 99, -1}) {
+        proj_new_fund(n);
+        TkWindow *w = front();
+        ASSERT_NE(w, nullptr) << n;
+        EXPECT_EQ(hl_window_titles()[0], "Untitled Fund Projection") << n;
+        EXPECT_FALSE(enabled(w, PROJ_ID_RECALC));
+        tk_window_close(w);
+        hl_pending();
+    }
+    EXPECT_TRUE(hl_boxes().empty());
+}
+
+TEST_F(ProjWin, QuitStopsAtAChangedProjection) {
+    hl_menu(CMD_SAVINGS);
+    enter(front(), ROW_START, "5");
+    hl_answer_ask(3);
+    hl_menu(CMD_QUIT);
+    EXPECT_FALSE(hl_ended());
+    EXPECT_EQ(hl_window_titles().size(), 1u);
+    hl_answer_ask(2);
+    hl_menu(CMD_QUIT);
+    EXPECT_TRUE(hl_ended());
+}
+
 TEST_F(ProjWin, ClosePromptsWhenChanged) {
     hl_menu(CMD_SAVINGS);
     TkWindow *w = front();
