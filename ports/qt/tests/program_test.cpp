@@ -266,10 +266,11 @@ void choose(int command) {
     spin();
 }
 
-// Clicks the push button of the window whose caption (without mnemonic) is text.
+// Clicks the push button of the window whose caption (without mnemonic) is
+// text; false when there is none or it is disabled.
 bool press(TkWindow *w, const char *text) {
     for (QPushButton *b : w->view->findChildren<QPushButton *>())
-        if (b->text().remove('&').trimmed() == text) {
+        if (b->text().remove('&').trimmed() == text && b->isEnabled() && b->isVisible()) {
             QTest::mouseClick(b, Qt::LeftButton);
             spin();
             return true;
@@ -379,13 +380,17 @@ TEST_F(Program, PrintedFundReportRepeatsItsHeadersOnEveryPage) {
 }
 
 TEST_F(Program, SavingsProjectionRecalcSolvesTheEndingBalance) {
+    int before = shown_windows();
     choose(769);
-    TkWindow *w = window_titled("Savings Projection");
-    if (!w) GTEST_SKIP() << "the projection windows are not in the program yet";
+    TkWindow *w = tk_active_window();
+    if (shown_windows() == before || !w || !item_of(w, PROJ_ID_INFLATION))
+        GTEST_SKIP() << "the projection windows are not in the program yet";
     type_into(w, PROJ_ID_START, "10000");
     type_into(w, PROJ_ID_PERIODIC, "100");
     type_into(w, PROJ_ID_RATE, "7");
     type_into(w, PROJ_ID_PERIODS, "20");
+    // Recalc comes on once four quantities are in: leaving the last field does it.
+    QTest::keyClick(w->view, Qt::Key_Tab);
     ASSERT_TRUE(press(w, "Recalc"));
     form_set_current_for_tests(form_of_window(w));
     double end = 0;
@@ -415,10 +420,13 @@ TEST_F(Program, FundProjectionFromTheReportRecalculates) {
         GTEST_SKIP() << "the fund projection is not in the program yet";
     // A term of 7 years: only terms of 1, 3, 5 and 10 years take the rate
     // from the fund's own return, so the typed rate stays.
-    type_into(proj, PROJ_ID_START, "5000");
-    type_into(proj, PROJ_ID_RATE, "8");
+    // The term goes in first: a changed term refigures the fund's costs and
+    // leaves Recalc off until another quantity changes.
     type_into(proj, PROJ_ID_PERIODS, "7");
+    type_into(proj, PROJ_ID_START, "5000");
     type_into(proj, PROJ_ID_PERIODIC, "0");
+    type_into(proj, PROJ_ID_RATE, "8");
+    QTest::keyClick(proj->view, Qt::Key_Tab);
     ASSERT_TRUE(press(proj, "Recalc"));
     form_set_current_for_tests(form_of_window(proj));
     double end = 0;
