@@ -79,6 +79,12 @@ void db_free_tables(void);
 int16_t dio_init(void);
 void dio_free(void); // frees the cache and closes the files without writing
 int16_t dio_read(DB_ADDR addr, uint8_t **slot, bool hold);
+// dio_read without hold for the common case, without the traceback: true with
+// the slot's location when the address is valid and its page is resident (the
+// page is marked as looked up); false, with nothing changed, otherwise.
+bool dio_resident(DB_ADDR addr, uint8_t **slot);
+// dio_read after dio_resident said no: the traced lookup, reading the page if need be.
+int16_t dio_fetch(DB_ADDR addr, uint8_t **slot, bool hold);
 int16_t dio_write(DB_ADDR addr, bool release);
 int16_t dio_release(DB_ADDR addr);
 int16_t dio_pzalloc(int file, int32_t *slot);

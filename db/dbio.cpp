@@ -187,6 +187,42 @@ static int16_t replace_page(int file, int32_t page, int *index) {
     return db_leave(db_error(S_SYSERR)); // every page held
 }
 
+// The cache entry holding page `page` of `file`, or -1: the entry found last
+// first, then the table from entry 0.
+static inline int resident_entry(int file, int32_t page) {
+    const DbPage *p = &db.pages[db.last_found];
+    if (p->file == file && p->page == page) return db.last_found;
+    for (int k = 0; k < db.pages_n; k++)
+        if (db.pages[k].file == file && db.pages[k].page == page) return k;
+    return -1;
+}
+
+// The lookup of a valid address whose page is resident, without the traceback:
+// marks the entry as find_page does and gives its index and the slot's offset.
+// False (and nothing changed) when the address is invalid or the page must be
+// read; the traced path below then does the whole lookup.
+static inline bool find_resident(DB_ADDR addr, int *index, int *offset) {
+    int file = db_addr_file(addr);
+    int32_t slot = db_addr_slot(addr);
+    if (file >= db.hdr.file_count || slot == 0 || slot >= db.pz[file].next) return false;
+    const DbFileEntry &f = db.files[file];
+    int i = resident_entry(file, (slot - 1) / f.slots + 1);
+    if (i < 0) return false;
+    db.pages[i].ref = 1;
+    db.file_used[file] = 1;
+    db.last_found = i;
+    *index = i;
+    *offset = PAGE_HEADER + ((slot - 1) % f.slots) * f.slot_size;
+    return true;
+}
+
+bool dio_resident(DB_ADDR addr, uint8_t **slot) {
+    int i, off;
+    if (!find_resident(addr, &i, &off)) return false;
+    *slot = db.pages[i].buff + off;
+    return true;
+}
+
 static int16_t find_page(DB_ADDR addr, int *index, int *offset) {
     db_enter("find_page");
     int file = db_addr_file(addr);
@@ -195,39 +231,40 @@ static int16_t find_page(DB_ADDR addr, int *index, int *offset) {
     const DbFileEntry &f = db.files[file];
     int32_t page = (slot - 1) / f.slots + 1;
     *offset = PAGE_HEADER + ((slot - 1) % f.slots) * f.slot_size;
-    int i = db.last_found;
-    DbPage *p = &db.pages[i];
-    if (!(p->file == file && p->page == page)) {
-        i = -1;
-        for (int k = 0; k < db.pages_n; k++) {
-            if (db.pages[k].file == file && db.pages[k].page == page) {
-                i = k;
-                break;
-            }
-        }
-        if (i < 0) {
-            int16_t st = replace_page(file, page, &i);
-            if (st != S_OKAY) return db_leave(st);
-        }
-        p = &db.pages[i];
+    int i = resident_entry(file, page);
+    if (i < 0) {
+        int16_t st = replace_page(file, page, &i);
+        if (st != S_OKAY) return db_leave(st);
     }
-    p->ref = 1;
+    db.pages[i].ref = 1;
     db.file_used[file] = 1;
     db.last_found = i;
     *index = i;
     return db_leave(S_OKAY);
 }
 
+static void hold_page(DbPage *p) {
+    if (p->holds == 0 && !p->modified) db.mod_held++;
+    p->holds++;
+}
+
 int16_t dio_read(DB_ADDR addr, uint8_t **slot, bool hold) {
+    int i, off;
+    if (find_resident(addr, &i, &off)) {
+        if (hold) hold_page(&db.pages[i]);
+        *slot = db.pages[i].buff + off;
+        return S_OKAY;
+    }
+    return dio_fetch(addr, slot, hold);
+}
+
+int16_t dio_fetch(DB_ADDR addr, uint8_t **slot, bool hold) {
     db_enter("dio_read");
     int i, off;
     int16_t st = find_page(addr, &i, &off);
     if (st != S_OKAY) return db_leave(st);
     DbPage *p = &db.pages[i];
-    if (hold) {
-        if (p->holds == 0 && !p->modified) db.mod_held++;
-        p->holds++;
-    }
+    if (hold) hold_page(p);
     *slot = p->buff + off;
     return db_leave(S_OKAY);
 }
@@ -262,12 +299,11 @@ int16_t dio_release(DB_ADDR addr) {
 // ---- Slots ----
 
 int16_t check_dba(DB_ADDR addr) {
-    db_enter("check_dba");
     int file = db_addr_file(addr);
     int32_t slot = db_addr_slot(addr);
-    if (file >= db.hdr.file_count || slot == 0 || slot >= db.pz[file].next)
-        return db_leave(db_error(S_INVADDR));
-    return db_leave(S_OKAY);
+    if (file < db.hdr.file_count && slot != 0 && slot < db.pz[file].next) return S_OKAY;
+    db_enter("check_dba");
+    return db_leave(db_error(S_INVADDR));
 }
 
 int16_t dio_pzalloc(int file, int32_t *slot) {

@@ -15,16 +15,28 @@ DB_ADDR slot_addr(const uint8_t *slot) {
     return a;
 }
 
+// A slot in use holds a known record type of this file under its own address.
+static inline bool slot_in_use(DB_ADDR addr, const uint8_t *slot, int16_t t) {
+    return t >= 0 && t < db.hdr.record_count && db.records[t].file == db_addr_file(addr) &&
+           slot_addr(slot) == addr;
+}
+
 int16_t r_readrec(DB_ADDR addr, uint8_t **slot, bool hold, int16_t *type) {
+    // A resident page needs neither the traceback nor the checks repeated below.
+    if (!hold && dio_resident(addr, slot)) {
+        int16_t t = slot_type(*slot);
+        if (slot_in_use(addr, *slot, t)) {
+            *type = t;
+            return S_OKAY;
+        }
+    }
     db_enter("r_readrec");
     int16_t st = check_dba(addr);
     if (st != S_OKAY) return db_leave(st);
-    st = dio_read(addr, slot, hold);
+    st = dio_fetch(addr, slot, hold);
     if (st != S_OKAY) return db_leave(st);
     int16_t t = slot_type(*slot);
-    // A slot in use holds a known record type of this file under its own address.
-    if (t < 0 || t >= db.hdr.record_count || db.records[t].file != db_addr_file(addr) ||
-        slot_addr(*slot) != addr) {
+    if (!slot_in_use(addr, *slot, t)) {
         if (hold) dio_release(addr);
         return db_leave(db_error(S_INVADDR));
     }
@@ -39,11 +51,17 @@ int db_member_index(int set, int rectype) {
     return -1;
 }
 
+// The slot readers below succeed without touching the traceback; only a
+// failure enters their name before the error handler sees it.
+static int16_t traced_error(const char *name, int code) {
+    db_enter(name);
+    return db_leave(db_error(code));
+}
+
 int16_t r_gset(int set, const uint8_t *slot, DbSetPtr *sp) {
-    db_enter("r_gset");
-    if (slot_type(slot) != db.sets[set].owner) return db_leave(db_error(S_NOTOWNER));
+    if (slot_type(slot) != db.sets[set].owner) return traced_error("r_gset", S_NOTOWNER);
     memcpy(sp, slot + db.sets[set].offset, sizeof *sp);
-    return db_leave(S_OKAY);
+    return S_OKAY;
 }
 
 int16_t r_pset(int set, uint8_t *slot, const DbSetPtr *sp) {
@@ -54,11 +72,10 @@ int16_t r_pset(int set, uint8_t *slot, const DbSetPtr *sp) {
 }
 
 int16_t r_gmem(int set, const uint8_t *slot, DbMemPtr *mp) {
-    db_enter("r_gmem");
     int m = db_member_index(set, slot_type(slot));
-    if (m < 0) return db_leave(db_error(S_NOTMEMBER));
+    if (m < 0) return traced_error("r_gmem", S_NOTMEMBER);
     memcpy(mp, slot + db.members[m].offset, sizeof *mp);
-    return db_leave(S_OKAY);
+    return S_OKAY;
 }
 
 int16_t r_pmem(int set, uint8_t *slot, const DbMemPtr *mp) {
@@ -70,11 +87,10 @@ int16_t r_pmem(int set, uint8_t *slot, const DbMemPtr *mp) {
 }
 
 int16_t r_gfld(int field, const uint8_t *slot, void *buffer) {
-    db_enter("r_gfld");
     const DbFieldEntry &f = db.fields[field];
-    if (f.rectype != slot_type(slot)) return db_leave(db_error(S_INVFLD));
+    if (f.rectype != slot_type(slot)) return traced_error("r_gfld", S_INVFLD);
     memcpy(buffer, slot + f.offset, (size_t)f.length);
-    return db_leave(S_OKAY);
+    return S_OKAY;
 }
 
 int16_t r_delrec(DB_ADDR addr) {

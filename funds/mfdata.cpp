@@ -115,8 +115,10 @@ void leave_fund(void) {
     g_current_fund = -1;
 }
 
-void *read_field(int field) {
-    memset(g_scratch, 0, 256);
+// The bytes the caller takes from the buffer (`used`) are cleared first, so a
+// field the dictionary makes shorter reads as zeros, never as an older value.
+void *read_field(int field, size_t used = 256) {
+    memset(g_scratch, 0, used);
     d_crread(field, g_scratch);
     return g_scratch;
 }
@@ -391,7 +393,8 @@ MfFamilyRecord mf_family_record(int family) {
 char *mf_fund_name(int fund, char *dest) {
     check_fund(fund, __LINE__);
     current_fund(fund);
-    copy_bounded(dest, (const char *)read_field(MF_FLD_FUND_NAME), MF_FUND_NAME_SIZE);
+    copy_bounded(dest, (const char *)read_field(MF_FLD_FUND_NAME, MF_FUND_NAME_SIZE),
+                 MF_FUND_NAME_SIZE);
     return dest;
 }
 
@@ -401,12 +404,11 @@ FundSummary mf_fund_summary(int fund) {
     memset(&s, 0, sizeof s);
     s.fund = (int16_t)fund;
     current_fund(fund);
-    memcpy(&s.group, read_field(MF_FLD_GROUP), sizeof s.group);
-    memcpy(&s.objective, read_field(MF_FLD_OBJECTIVE), sizeof s.objective);
-    memcpy(s.measure, read_field(MF_FLD_MEASURES), sizeof s.measure);
+    memcpy(&s.group, read_field(MF_FLD_GROUP, sizeof s.group), sizeof s.group);
+    memcpy(&s.objective, read_field(MF_FLD_OBJECTIVE, sizeof s.objective), sizeof s.objective);
+    memcpy(s.measure, read_field(MF_FLD_MEASURES, sizeof s.measure), sizeof s.measure);
     return s;
 }
-
 
 MfFundDetail mf_fund_detail(int fund) {
     check_fund(fund, __LINE__);
