@@ -29,8 +29,16 @@ run startup "shot:$out/startup.png" "text:$out/startup.txt"
 run about menu:1287 "shot:$out/about.png" "text:$out/about.txt"
 run savings menu:769 type:10000 key:Tab type:100 key:Tab type:7 key:Tab type:20 key:Tab \
     click:Recalc wait:300 "shot:$out/savings.png" "text:$out/savings.txt"
+# The fund report, then printed: without a system printer the default setup
+# writes "<job name>.pdf" in the current folder.
 run funds menu:1287 menu:1026 wait:300 "shot:$out/fund-selection.png" click:Report wait:500 \
-    "shot:$out/fund-report.png" "text:$out/fund-report.txt"
+    "shot:$out/fund-report.png" "text:$out/fund-report.txt" key:F3 wait:1000
+if [ -f "$work/Fund Report.pdf" ]; then
+    cp "$work/Fund Report.pdf" "$out/fund-report.pdf"
+    if command -v pdftoppm >/dev/null; then
+        pdftoppm -r 60 -png -f 1 -l 2 "$out/fund-report.pdf" "$out/fund-report-page"
+    fi
+fi
 # The Qt drawing of a graph window, filled with sample series.
 run graph graph:5000 "shot:$out/graph.png"
 # A larger screen font: the same forms, laid out from the measured font.
