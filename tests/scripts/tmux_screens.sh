@@ -53,6 +53,12 @@ if [ -n "$HAVE_FUNDS" ]; then
     wait_for "Individual Funds" || fail "Alt+C did not open the Compare menu"
     keys Down Enter
     wait_for "Fund Selection" || fail "Individual Funds opened no Fund Selection window"
+    # Individual Funds is now the current menu command: F10 opens the bar there.
+    keys F10
+    wait_for "Risk Based Analysis" || fail "F10 did not open the menu bar"
+    screen_e | grep -qF $'\e[40m Individual Funds' || fail "the menu did not open at Individual Funds"
+    keys Escape
+    wait_gone "Risk Based Analysis" || fail "Esc did not close the menu"
     keys C-r
     wait_for "Fund Report" 20 || fail "Report opened no Fund Report window"
     # Report lines: a fund name followed by figures.
