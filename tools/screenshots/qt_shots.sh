@@ -39,6 +39,9 @@ if [ -f "$work/Fund Report.pdf" ]; then
         pdftoppm -r 60 -png -f 1 -l 2 "$out/fund-report.pdf" "$out/fund-report-page"
     fi
 fi
+# The About box in front of a fund report.
+run about-report menu:1026 click:Report wait:500 menu:1287 wait:300 "shot:$out/about-report.png" \
+    "text:$out/about-report.txt"
 # The Qt drawing of a graph window, filled with sample series.
 run graph graph:5000 "shot:$out/graph.png"
 # A larger screen font: the same forms, laid out from the measured font.
