@@ -27,8 +27,9 @@ run() { # name, steps...
 }
 run startup "shot:$out/startup.png" "text:$out/startup.txt"
 run about menu:1287 "shot:$out/about.png" "text:$out/about.txt"
-run savings menu:769 type:10000 key:Tab type:100 key:Tab type:7 key:Tab type:20 key:Tab \
-    click:Recalc wait:300 "shot:$out/savings.png" "text:$out/savings.txt"
+run savings menu:769 type:10000 key:Down type:100 key:Down type:7 key:Down type:20 key:Tab \
+    click:Recalc wait:300 "shot:$out/savings.png" "text:$out/savings.txt" click:Graph wait:500 \
+    "shot:$out/savings-graph.png"
 # The fund report, then printed: without a system printer the default setup
 # writes "<job name>.pdf" in the current folder.
 run funds menu:1287 menu:1026 wait:300 "shot:$out/fund-selection.png" click:Report wait:500 \
