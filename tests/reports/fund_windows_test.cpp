@@ -9,6 +9,7 @@
 #include "reports/rpt.h"
 #include "risk/risk.h"
 #include "support/findfile.h"
+#include "support/memory.h"
 #include "tests/common/testdir.h"
 #include "tests/funds/sample_db.h"
 #include "tests/reports/report_db.h"
@@ -302,6 +303,39 @@ TEST_F(FundWindows, ReportOpenFailures) {
     EXPECT_EQ(hl_boxes(), (std::vector<std::string>{"error: Out of memory.",
                                                     "note: No funds match the criteria."}));
     EXPECT_EQ(hl_find_window("Fund Report"), nullptr);
+}
+
+// Memory running out at each step of making a report and then of opening
+// its form: "Out of memory." or the form's message, no window, nothing freed
+// twice. (The steps after these read funds through the engine, which stops
+// the program when it has no memory.)
+TEST_F(FundWindows, ReportOpenWithMemoryRunningOut) {
+    int report_failures = 0, form_failures = 0;
+    for (long k = 0; k < 1000 && form_failures < 100; k++) {
+        DynArray *a = array_create(3, sizeof(int16_t));
+        for (int16_t i = 0; i < 3; i++)
+            array_put(a, i, &i);
+        StrList *names = sl_create();
+        sl_append(names, "Alpha Funds", 0);
+        SelectionCriteria c = crit_default(CRIT_FUNDS);
+        hl_clear_boxes();
+        mem_fail_after(k);
+        TkWindow *w = report_open(a, names, nullptr, &c);
+        mem_fail_reset();
+        sl_free(names);
+        ASSERT_EQ(w, nullptr) << k;
+        ASSERT_EQ(hl_boxes().size(), 1u) << k;
+        if (hl_boxes()[0] == "error: Out of memory.") {
+            EXPECT_EQ(form_failures, 0) << k;
+            report_failures++;
+        } else {
+            EXPECT_EQ(hl_boxes()[0], "error: Unable to create form: Out of memory.") << k;
+            form_failures++;
+        }
+        EXPECT_EQ(hl_find_window("Fund Report"), nullptr) << k;
+    }
+    EXPECT_GT(report_failures, 0);
+    EXPECT_EQ(form_failures, 100);
 }
 
 TEST_F(FundWindows, OneFamilyTextInTheHeader) {
