@@ -59,7 +59,11 @@ inline bool press(TkWindow *w, const std::string &text) {
     for (size_t row = 0; row < lines.size(); row++) {
         size_t col = lines[row].find(text);
         if (col == std::string::npos) continue;
-        hl_click(w, (int)(col + text.size() / 2), (int)row);
+        // Screen lines are UTF-8 (frames, scroll bars): count characters, not bytes.
+        int cells = 0;
+        for (size_t i = 0; i < col; i++)
+            if (((unsigned char)lines[row][i] & 0xC0) != 0x80) cells++;
+        hl_click(w, cells + (int)text.size() / 2, (int)row);
         return true;
     }
     return false;

@@ -1,0 +1,181 @@
+// A walk through the buttons of every window the menus open, pressed where
+// they show on the screen: each reacts, the window or message it leads to
+// appears, and the program keeps running.
+#include "tests/walk/walk.h"
+
+#include <algorithm>
+
+namespace {
+
+using walk::press;
+using walk::shows;
+
+struct ButtonWalk : walk::Program {
+    std::string asks(void) { return ::testing::PrintToString(hl_asks()); }
+    std::string boxes(void) { return ::testing::PrintToString(hl_boxes()); }
+    bool open_has(const char *title) {
+        std::vector<std::string> t = hl_window_titles();
+        return std::find(t.begin(), t.end(), std::string(title)) != t.end();
+    }
+};
+
+TEST_F(ButtonWalk, FundSelection) {
+    start();
+    ASSERT_EQ(hl_menu(CMD_FUND_SELECTION), 1);
+    TkWindow *sel = hl_find_window("Fund Selection");
+    ASSERT_NE(sel, nullptr);
+
+    // Sort: the sort order dialog; closing it changes nothing.
+    size_t dialogs = hl_dialogs().size();
+    ASSERT_TRUE(press(sel, "Sort"));
+    EXPECT_EQ(hl_dialogs().size(), dialogs + 1) << "Sort runs its dialog";
+    EXPECT_EQ(front(), sel);
+
+    // Report: the report window over it.
+    ASSERT_TRUE(press(sel, "Report"));
+    EXPECT_EQ(front_title(), "Fund Report");
+    EXPECT_TRUE(shows(front(), "found)")) << hl_text(front());
+
+    // Cancel closes the selection and leaves the report.
+    ASSERT_EQ(hl_menu(CMD_FUND_SELECTION), 1);
+    ASSERT_TRUE(press(sel, "Cancel"));
+    EXPECT_EQ(hl_window_titles(), std::vector<std::string>{"Fund Report"});
+    EXPECT_EQ(shell_single(SW_FUND_SELECTION), nullptr);
+    EXPECT_TRUE(hl_boxes().empty()) << boxes();
+}
+
+TEST_F(ButtonWalk, FundReport) {
+    start();
+    ASSERT_EQ(hl_menu(CMD_FUND_SELECTION), 1);
+    hl_key('r' - 96, 0, 1);
+    TkWindow *rep = hl_find_window("Fund Report");
+    ASSERT_NE(rep, nullptr);
+
+    // Print and Copy from the menu, which this window enables.
+    size_t pages = hl_printed_pages().size();
+    EXPECT_EQ(hl_menu(CMD_PRINT), 1);
+    EXPECT_GT(hl_printed_pages().size(), pages) << "Print prints the report";
+    EXPECT_EQ(hl_menu(CMD_COPY), 1);
+    EXPECT_NE(hl_clipboard_text().find("Year of data:"), std::string::npos)
+        << "Copy puts the report there";
+
+    // Sort: its dialog, the report stays.
+    size_t dialogs = hl_dialogs().size();
+    ASSERT_TRUE(press(rep, "Sort"));
+    EXPECT_EQ(hl_dialogs().size(), dialogs + 1);
+    EXPECT_EQ(front(), rep);
+
+    // Project: a fund projection of the selected fund.
+    ASSERT_TRUE(press(rep, "Project"));
+    EXPECT_NE(front_title().find("Projection"), std::string::npos) << front_title();
+    EXPECT_NE(front(), rep);
+    hl_close_box(front());
+    EXPECT_EQ(front(), rep);
+
+    // Detail: the fund's own window once it exists; at least nothing breaks.
+    ASSERT_TRUE(press(rep, "Detail"));
+    if (!walk::window_pending("void fund_detail_open")) {
+        EXPECT_EQ(front_title().find("Fund Detail"), 0u) << front_title();
+        hl_close_box(front());
+    }
+
+    // Cancel closes the report.
+    ASSERT_TRUE(press(rep, "Cancel"));
+    EXPECT_FALSE(open_has("Fund Report"));
+    EXPECT_FALSE(hl_ended());
+}
+
+// The savings and annuity windows share their layout: four values typed, the
+// fifth solved by Recalc, a graph of the result, Cancel asking to save.
+struct ProjectionCase {
+    int command;
+    const char *title;
+};
+class ProjectionButtons : public ButtonWalk,
+                          public ::testing::WithParamInterface<ProjectionCase> {};
+
+TEST_P(ProjectionButtons, RecalcGraphAndCancel) {
+    start();
+    ASSERT_EQ(hl_menu(GetParam().command), 1);
+    TkWindow *w = hl_find_window(GetParam().title);
+    ASSERT_NE(w, nullptr) << front_title();
+    // Starting balance, yearly amount, rate, years: the ending balance is solved.
+    // Down moves between the fields of the group (Tab goes on to the next group).
+    for (const char *value : {"10000", "100", "7", "5"}) {
+        hl_type(value);
+        hl_key(TK_KEY_DOWN);
+    }
+    ASSERT_TRUE(press(w, "Recalc"));
+    EXPECT_TRUE(hl_boxes().empty()) << boxes();
+    std::string text = hl_text(w);
+    size_t at = text.find("Ending Balance");
+    ASSERT_NE(at, std::string::npos);
+    std::string row = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(row.find_first_of("0123456789"), std::string::npos) << "solved: " << row;
+
+    // Graph: a graph window in front.
+    ASSERT_TRUE(press(w, "Graph"));
+    EXPECT_NE(front(), w) << "the graph opens over the projection";
+    hl_close_box(front());
+    EXPECT_EQ(front(), w);
+
+    // Cancel on a changed projection asks to save; No closes it.
+    hl_answer_ask(2);
+    ASSERT_TRUE(press(w, "Cancel"));
+    EXPECT_FALSE(hl_asks().empty()) << "a changed projection asks before it closes";
+    EXPECT_EQ(hl_find_window(GetParam().title), nullptr) << asks();
+    EXPECT_EQ(walk::menu_state(), walk::kDefaultMenu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, ProjectionButtons,
+    ::testing::Values(ProjectionCase{CMD_SAVINGS, "Untitled Savings Projection"},
+                      ProjectionCase{CMD_ANNUITY, "Untitled Annuity Projection"}));
+
+TEST_F(ButtonWalk, HelpTopics) {
+    start();
+    ASSERT_EQ(hl_menu(CMD_HELP), 1);
+    TkWindow *topics = hl_find_window("Help Topics");
+    ASSERT_NE(topics, nullptr);
+    // Help: the selected topic in its own window.
+    ASSERT_TRUE(press(topics, "[ Help"));
+    TkWindow *topic = front();
+    ASSERT_NE(topic, topics) << "Help opens the topic";
+    EXPECT_NE(front_title().find("Help"), std::string::npos) << front_title();
+    hl_close_box(topic);
+    // Cancel closes the topics.
+    ASSERT_TRUE(press(topics, "Cancel"));
+    EXPECT_EQ(hl_find_window("Help Topics"), nullptr);
+    EXPECT_TRUE(hl_boxes().empty()) << boxes();
+}
+
+TEST_F(ButtonWalk, SwitchToWindow) {
+    start();
+    ASSERT_EQ(hl_menu(CMD_FUND_SELECTION), 1);
+    TkWindow *sel = hl_find_window("Fund Selection");
+    ASSERT_EQ(hl_menu(CMD_SAVINGS), 1);
+
+    // Cancel: nothing changes but the switcher closing.
+    ASSERT_EQ(hl_menu(CMD_SWITCH_WINDOW), 1);
+    TkWindow *sw = front();
+    ASSERT_TRUE(shows(sw, "Switch to..."));
+    ASSERT_TRUE(press(sw, "Cancel"));
+    EXPECT_EQ(hl_window_titles().size(), 2u);
+    EXPECT_EQ(front_title(), "Untitled Savings Projection");
+
+    // A single click on a title switches at once.
+    ASSERT_EQ(hl_menu(CMD_SWITCH_WINDOW), 1);
+    sw = front();
+    ASSERT_TRUE(press(sw, "Fund Selection"));
+    EXPECT_EQ(front(), sel);
+    EXPECT_EQ(hl_window_titles().size(), 2u) << "the switcher closed";
+
+    // OK: the selected (first) title.
+    ASSERT_EQ(hl_menu(CMD_SWITCH_WINDOW), 1);
+    sw = front();
+    ASSERT_TRUE(press(sw, "OK"));
+    EXPECT_EQ(hl_window_titles().size(), 2u);
+    EXPECT_TRUE(hl_boxes().empty()) << boxes();
+}
+
+} // namespace
