@@ -53,6 +53,7 @@ struct DbState {
     // cache
     int pages_n;
     DbPage *pages;
+    int64_t *page_keys; // per entry: page_key(file, page) of the page it holds, -1 when empty
     uint8_t *buffers;
     int last_found;
     int clock_hand;

@@ -110,6 +110,27 @@ static int64_t page_offset(int32_t page) {
     return (int64_t)page * db.hdr.page_size;
 }
 
+// The search compares one word per entry: the file and page of every entry
+// are also kept side by side in page_keys.
+static inline int64_t page_key(int file, int32_t page) {
+    return (int64_t)((uint64_t)(uint32_t)file << 32 | (uint32_t)page);
+}
+
+// Entry i now holds page `page` of `file` (file -1: nothing).
+static void set_entry_page(DbPage *p, int file, int32_t page) {
+    p->file = (int16_t)file;
+    p->page = page;
+    db.page_keys[p - db.pages] = file < 0 ? -1 : page_key(file, page);
+}
+
+static inline int resident_entry(int file, int32_t page) {
+    int64_t key = page_key(file, page);
+    if (db.page_keys[db.last_found] == key) return db.last_found;
+    for (int k = 0; k < db.pages_n; k++)
+        if (db.page_keys[k] == key) return k;
+    return -1;
+}
+
 static int16_t dio_out(DbPage *p) {
     db_enter("dio_out");
     int16_t st = jnl_before_write(p->file, p->page, true);
@@ -141,12 +162,12 @@ static int16_t dio_in(DbPage *p) {
         if (put != size) {
             db.pz[p->file].next--;
             db.pz[p->file].modified = 1;
-            p->file = -1; // the buffer holds no page of the file
+            set_entry_page(p, -1, p->page); // the buffer holds no page of the file
             dio_pzflush(false);
             return db_leave(db_error(S_NOSPACE));
         }
     } else if (got != size) {
-        p->file = -1;
+        set_entry_page(p, -1, p->page);
         return db_leave(db_error(S_BADREAD));
     }
     db.just_allocated = false;
@@ -176,8 +197,7 @@ static int16_t replace_page(int file, int32_t page, int *index) {
             db.mod_held--;
         }
         p->ref = 1;
-        p->file = (int16_t)file;
-        p->page = page;
+        set_entry_page(p, file, page);
         db.clock_hand = (i + 1) % n;
         int16_t st = dio_in(p);
         if (st != S_OKAY) return db_leave(st);
@@ -189,13 +209,6 @@ static int16_t replace_page(int file, int32_t page, int *index) {
 
 // The cache entry holding page `page` of `file`, or -1: the entry found last
 // first, then the table from entry 0.
-static inline int resident_entry(int file, int32_t page) {
-    const DbPage *p = &db.pages[db.last_found];
-    if (p->file == file && p->page == page) return db.last_found;
-    for (int k = 0; k < db.pages_n; k++)
-        if (db.pages[k].file == file && db.pages[k].page == page) return k;
-    return -1;
-}
 
 // The lookup of a valid address whose page is resident, without the traceback:
 // marks the entry as find_page does and gives its index and the slot's offset.
@@ -378,11 +391,14 @@ int16_t dio_init(void) {
     }
     db.pages_n = db_pages_wanted;
     size_t psize = (size_t)db.hdr.page_size;
-    db.pages = (DbPage *)mem_calloc((size_t)db.pages_n, sizeof(DbPage));
+    // One block: the page table, then its keys (DbPage keeps 8-byte alignment).
+    static_assert(sizeof(DbPage) % alignof(int64_t) == 0);
+    db.pages = (DbPage *)mem_calloc((size_t)db.pages_n, sizeof(DbPage) + sizeof(int64_t));
     db.buffers = (uint8_t *)mem_calloc((size_t)db.pages_n, psize);
     if (!db.pages || !db.buffers) return db_leave(db_error(S_NOMEMORY));
+    db.page_keys = (int64_t *)(db.pages + db.pages_n);
     for (int i = 0; i < db.pages_n; i++) {
-        db.pages[i].file = -1;
+        set_entry_page(&db.pages[i], -1, 0);
         db.pages[i].buff = db.buffers + (size_t)i * psize;
     }
     db.last_found = db.clock_hand = db.file_clock = db.mod_held = 0;
@@ -457,6 +473,7 @@ void dio_free(void) {
     mem_free(db.file_used);
     mem_free(db.fds);
     db.pages = nullptr;
+    db.page_keys = nullptr;
     db.buffers = nullptr;
     db.pz = nullptr;
     db.file_used = nullptr;

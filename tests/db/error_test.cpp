@@ -204,6 +204,45 @@ TEST(DbDump, RingKeepsOneGap) {
     EXPECT_FALSE(exists(dump_name(1).c_str()));
 }
 
+// A failure deep in a read names every operation it passed through, also
+// where the same read on a resident page skips the traceback.
+TEST(DbDump, TracebackNamesTheFailingInnerOperation) {
+    struct Case {
+        const char *what;
+        int (*run)(void);
+        const char *trace;
+    };
+    const Case cases[] = {
+        {"field of another record type", [] { return (int)DB_TRAPPED(d_crread(F_KEY, nullptr)); },
+         "    d_crread\n    r_gfld\n\n"},
+        {"slot past the next slot",
+         [] {
+             DB_ADDR a = 0x000000FF;
+             return (int)DB_TRAPPED(d_crset(&a));
+         },
+         "    d_crset\n    check_dba\n\n"},
+        {"freed slot",
+         [] {
+             char fam[32] = "A";
+             d_fillnew(T_FAM, fam);
+             DB_ADDR a;
+             d_crget(&a);
+             d_delete();
+             return (int)DB_TRAPPED(d_crset(&a));
+         },
+         "    d_crset\n    r_readrec\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_schema_t();
+        ASSERT_EQ(d_open("t", "x"), S_OKAY);
+        EXPECT_EQ(c.run(), MSG_DB_ERROR);
+        std::string d = read_file(dump_name(1));
+        EXPECT_NE(d.find(std::string("FUNCTION TRACEBACK:\n\n") + c.trace), std::string::npos) << d;
+    }
+}
+
 TEST(DbDump, SectionsInOrder) {
     TempDir dir;
     write_schema_t();
