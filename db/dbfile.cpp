@@ -4,8 +4,53 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// ---- Reads through a mapping ----
+//
+// A page read copies its bytes out of a read-only shared mapping of the file
+// (the kernel's own cache of it, so the bytes are those pwrite left there):
+// one copy in place of a system call that copies page by page. A file is
+// mapped at its first read, as long as it is then; reads past that length,
+// and files that cannot be mapped, use pread. Truncating or closing a file
+// drops its mapping first, so no mapped byte ever lies past the end of file.
+namespace {
+
+struct FileMap {
+    const uint8_t *base; // nullptr: not mapped
+    size_t len;
+    bool tried; // mapping attempted since the file was opened
+};
+constexpr int MAP_FDS = 256;
+FileMap g_maps[MAP_FDS];
+
+void drop_map(int fd) {
+    if (fd < 0 || fd >= MAP_FDS) return;
+    FileMap &m = g_maps[fd];
+    if (m.base) munmap((void *)m.base, m.len);
+    m = FileMap{};
+}
+
+const FileMap *map_of(int fd) {
+    if (fd < 0 || fd >= MAP_FDS) return nullptr;
+    FileMap &m = g_maps[fd];
+    if (!m.tried) {
+        m.tried = true;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void *p = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_SHARED, fd, 0);
+            if (p != MAP_FAILED) {
+                m.base = (const uint8_t *)p;
+                m.len = (size_t)st.st_size;
+            }
+        }
+    }
+    return m.base ? &m : nullptr;
+}
+
+} // namespace
 
 static int def_open(const char *path, int mode) {
     int flags = mode == DBF_READ     ? O_RDONLY
@@ -13,6 +58,7 @@ static int def_open(const char *path, int mode) {
                                      : O_RDWR;
     int fd = ::open(path, flags | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
+    drop_map(fd); // a handle number closed outside these calls may come back
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) { // a directory or device is no database file
         ::close(fd);
@@ -22,10 +68,16 @@ static int def_open(const char *path, int mode) {
 }
 
 static int def_close(int fd) {
+    drop_map(fd);
     return ::close(fd);
 }
 
 static long def_pread(int fd, void *buf, size_t n, int64_t offset) {
+    const FileMap *m = map_of(fd);
+    if (m && offset >= 0 && (uint64_t)offset <= m->len && n <= m->len - (size_t)offset) {
+        memcpy(buf, m->base + offset, n);
+        return (long)n;
+    }
     ssize_t r;
     do
         r = ::pread(fd, buf, n, (off_t)offset);
@@ -52,6 +104,7 @@ static int64_t def_size(int fd) {
 }
 
 static int def_truncate(int fd, int64_t size) {
+    drop_map(fd);
     return ::ftruncate(fd, (off_t)size);
 }
 
