@@ -133,7 +133,8 @@ ratio_rows() { # file size-label
         function row(what, ours, ref, r,   dist) {
             ours += 0; ref += 0; r += 0;
             if (r <= goal) dist = "meets the goal";
-            else dist = sprintf("%.1f× over the goal", r / goal);
+            else if (r < 2 * goal) dist = sprintf("%.0f%% over the goal", (r / goal - 1) * 100);
+            else dist = sprintf("%.1f× the goal", r / goal);
             printf("| %s | %s | %.2f | %.2f | %.2f | %s |\n", what, size, ours, ref, r, dist);
         }' "$1"
 }
