@@ -76,8 +76,10 @@ void draw_row(Form *f, FormItem *it, int e, bool inverse) {
     int room = f->col_width > 0 ? (r.right - start) / f->col_width : 0;
     StrEntry *entry = sl_at(l->entries, e);
     const char *text = entry ? sl_text(entry) : "";
-    int n = (int)strlen(text);
-    if (n > room) n = room;
+    // room counts characters; a UTF-8 name takes more bytes than columns.
+    int n = 0;
+    for (int chars = 0; text[n] && chars <= room; n++)
+        if (((unsigned char)text[n] & 0xC0) != 0x80 && ++chars > room) break;
     if (n > 0) tk_draw_text(c, start, baseline, text, n);
     tk_restore_state(c);
 }

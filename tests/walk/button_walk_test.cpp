@@ -4,6 +4,7 @@
 #include "tests/walk/walk.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace {
 
@@ -50,6 +51,19 @@ TEST_F(ButtonWalk, FundReport) {
     hl_key('r' - 96, 0, 1);
     TkWindow *rep = hl_find_window("Fund Report");
     ASSERT_NE(rep, nullptr);
+
+    // Every fund row shows its last column whole, names with accents too
+    // (the sample data has some): no figure cut to "1.".
+    const std::regex whole("([0-9]\\.[0-9]|NA)$");
+    for (const std::string &line : hl_screen(rep)) {
+        size_t bar = line.find("██") != std::string::npos ? line.find("██") : line.find("░░");
+        if (line.find("│") == std::string::npos || bar == std::string::npos) continue;
+        std::string body = line.substr(0, bar);
+        while (!body.empty() && body.back() == ' ')
+            body.pop_back();
+        if (body.size() < 40) continue; // an empty row
+        EXPECT_TRUE(std::regex_search(body, whole)) << "a cut row: " << line;
+    }
 
     // Print and Copy from the menu, which this window enables.
     size_t pages = hl_printed_pages().size();
