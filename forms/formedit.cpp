@@ -283,14 +283,9 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
         tk_set_text_colour(c, TK_WINDOW_TEXT);
         tk_set_back_colour(c, TK_WINDOW_BACK);
     }
-    // The whole field is erased before the frame is drawn, so the frame stays
-    // whole and no character of an earlier, longer text is left at its edges.
+    // The whole field is erased first, so no character of an earlier, longer
+    // text is left at its edges.
     tk_erase_rect(c, &it->r);
-    if (live) {
-        TkPen pen = {1, TK_PATTERN_SOLID, TK_LINE_SOLID, TK_WINDOW_TEXT};
-        tk_set_pen(c, &pen);
-        tk_frame_rect(c, &it->r);
-    }
     if (typed) {
         TkRect at = {it->r.left + 1, it->r.top, it->r.right, it->r.bottom};
         form_draw_text(f, &at, f->edit.text, 'L');
@@ -299,6 +294,13 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
         form_display_text(f, it, buf, sizeof buf);
         TkRect at = {it->r.left + 1, it->r.top, it->r.right - 1, it->r.bottom};
         form_draw_text(f, &at, buf, it->justify);
+    }
+    // The frame goes on last: the text's background fills the field's whole
+    // height and would cover the frame's top and bottom lines.
+    if (live) {
+        TkPen pen = {1, TK_PATTERN_SOLID, TK_LINE_SOLID, TK_WINDOW_TEXT};
+        tk_set_pen(c, &pen);
+        tk_frame_rect(c, &it->r);
     }
     tk_restore_state(c);
     if (typed && !(f->flags & FORM_PRINTING) && f->window) {
