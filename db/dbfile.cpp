@@ -2,6 +2,8 @@
 #include "db/dbfile.h"
 
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,7 +17,9 @@
 // one copy in place of a system call that copies page by page. A file is
 // mapped at its first read, as long as it is then; reads past that length,
 // and files that cannot be mapped, use pread. Truncating or closing a file
-// drops its mapping first, so no mapped byte ever lies past the end of file.
+// drops its mapping first. A file cut short by another program while it is
+// mapped makes the copy fault (SIGBUS); the guard below turns that fault into
+// a fall-back to pread, which then reports the short file as usual.
 namespace {
 
 struct FileMap {
@@ -31,6 +35,48 @@ void drop_map(int fd) {
     FileMap &m = g_maps[fd];
     if (m.base) munmap((void *)m.base, m.len);
     m = FileMap{};
+}
+
+thread_local sigjmp_buf t_copy_jump;
+thread_local volatile sig_atomic_t t_copying = 0;
+struct sigaction g_old_bus;
+bool g_guard_installed = false;
+
+void on_sigbus(int sig, siginfo_t *info, void *context) {
+    if (t_copying) {
+        t_copying = 0;
+        siglongjmp(t_copy_jump, 1);
+    }
+    // Not a mapped copy: put back the handler found before and return, so the
+    // faulting instruction runs again under it.
+    (void)sig;
+    (void)info;
+    (void)context;
+    sigaction(SIGBUS, &g_old_bus, nullptr);
+    g_guard_installed = false;
+}
+
+// False when the guard cannot be installed: the caller then uses pread.
+bool install_guard(void) {
+    if (g_guard_installed) return true;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = on_sigbus;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(SIGBUS, &sa, &g_old_bus) != 0) return false;
+    g_guard_installed = true;
+    return true;
+}
+
+// Copies n mapped bytes; false when the mapping faulted.
+bool guarded_copy(void *buf, const uint8_t *from, size_t n) {
+    if (!install_guard()) return false;
+    if (sigsetjmp(t_copy_jump, 0) != 0) return false;
+    t_copying = 1;
+    memcpy(buf, from, n);
+    t_copying = 0;
+    return true;
 }
 
 const FileMap *map_of(int fd) {
@@ -75,8 +121,8 @@ static int def_close(int fd) {
 static long def_pread(int fd, void *buf, size_t n, int64_t offset) {
     const FileMap *m = map_of(fd);
     if (m && offset >= 0 && (uint64_t)offset <= m->len && n <= m->len - (size_t)offset) {
-        memcpy(buf, m->base + offset, n);
-        return (long)n;
+        if (guarded_copy(buf, m->base + offset, n)) return (long)n;
+        drop_map(fd); // the file shrank: read it as it is now
     }
     ssize_t r;
     do

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +36,21 @@ TEST(DbFileOps, ReadsFollowWritesGrowthAndTruncation) {
     fd = ops->open("f.d01", DBF_READ);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(read_at(fd, 100, 0), std::string(10, 'a') + "bb" + std::string(38, 'a'));
+    EXPECT_EQ(ops->close(fd), 0);
+}
+
+// Another program cutting the file while it is mapped: the read falls back
+// to the file as it is now instead of faulting.
+TEST(DbFileOps, FileCutShortByAnotherProgramReadsShort) {
+    TempDir dir;
+    const DbFileOps *ops = dbf_default_ops();
+    write_file("f.d01", std::string(3 * 4096, 'a'));
+    int fd = ops->open("f.d01", DBF_READ);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(read_at(fd, 4, 0), "aaaa");
+    ASSERT_EQ(truncate("f.d01", 100), 0);
+    EXPECT_EQ(read_at(fd, 4096, 8192), "");
+    EXPECT_EQ(read_at(fd, 8, 96), "aaaa");
     EXPECT_EQ(ops->close(fd), 0);
 }
 
