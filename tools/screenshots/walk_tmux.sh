@@ -80,11 +80,10 @@ keys M-p Enter
 wait_for "Enter four"
 keys M-w Enter
 wait_for "Switch to" && capture switch-window
-keys Escape
-keys M-w Enter
-keys M-w Enter
+# The File menu over the switcher: Save and Print disabled there.
 keys M-f
 capture menu-file
+keys Escape Escape
 
 restart
 pending "TkWindow \*about_open" || { keys M-w Up Enter; capture about; }
