@@ -5,24 +5,19 @@
 // includes the module's header instead.
 #pragma once
 
+#include "app/settings.h" // settings_restore, settings_save
 #include "app/toolkit.h"
-#include "forms/form.h"           // printer_setup_dialog
-#include "lists/vhelp.h"          // help_topics_open
-#include "projections/projwin.h"  // proj_open, proj_new_savings, proj_new_annuity, proj_new_fund
-#include "reports/fund_windows.h" // fund_selection_open, report_open
-
-// Saved settings: start-up step and part of the shutdown.
-void settings_restore(void);
-void settings_save(void);
+#include "forms/form.h"            // printer_setup_dialog
+#include "lists/vhelp.h"           // help_topics_open
+#include "projections/projwin.h"   // proj_open, proj_new_savings, proj_new_annuity, proj_new_fund
+#include "reports/detail_window.h" // fund_detail_open
+#include "reports/family_window.h" // family_selection_open
+#include "reports/fund_windows.h"  // fund_selection_open, report_open
 
 // Single-instance windows: each returns the new window, or nullptr when it
 // was not opened (its reason already shown).
 TkWindow *about_open(void);
 TkWindow *risk_analysis_open(void);
-TkWindow *family_selection_open(void);
 
 // Windows of which any number may be open.
 void text_viewer_open(const char *file_name);
-
-// Fund Detail of line index of a fund report (its funds in report order).
-void fund_detail_open(const FundReport *report, int index);
