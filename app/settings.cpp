@@ -25,13 +25,6 @@ bool get_exact(const char *key, void *buf, int size) {
     return profile_get(key, buf, size) == 1;
 }
 
-void restore_selection(const char *key, int kind) {
-    SelectionCriteria record;
-    if (!get_exact(key, &record, (int)sizeof record)) return;
-    crit_remember(kind, &record);
-    sort_default_set(kind, record.sort_key); // the fund default ignores key 8
-}
-
 } // namespace
 
 void settings_restore(void) {
@@ -44,8 +37,7 @@ void settings_restore(void) {
     if (same) {
         int16_t menu;
         if (get_exact(kMenu, &menu, (int)sizeof menu)) shell_set_current_menu(menu);
-        restore_selection(kFunds, CRIT_FUNDS);
-        restore_selection(kGroups, CRIT_FAMILIES);
+        crit_restore(); // the fund default sort key ignores a stored 8
     } else {
         profile_put_text(kVersion, SETTINGS_VERSION);
         profile_put(kInterview, nullptr, 0);
@@ -57,11 +49,8 @@ void settings_restore(void) {
 
 void settings_save(void) {
     if (!profile_open(SETTINGS_BASE)) return;
-    SelectionCriteria funds = crit_load(CRIT_FUNDS);
-    SelectionCriteria groups = crit_load(CRIT_FAMILIES);
     int16_t menu = (int16_t)shell_current_menu();
-    profile_put(kFunds, &funds, (int)sizeof funds);
-    profile_put(kGroups, &groups, (int)sizeof groups);
+    crit_save();
     profile_put(kMenu, &menu, (int)sizeof menu);
     profile_close();
     profile_compact(SETTINGS_BASE);
