@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/pending_windows.h"
+#include "reports/fund_windows.h"
 #include "app/shell.h"
 #include "forms/form.h"
 #include "forms/form_ids.h"

@@ -67,11 +67,11 @@ TEST_F(Screens, ListFundsOfAFourFundFamilySaysFourFound) {
     // Double click on the first family line (Alpha) lists its funds.
     FormItem *list = item(rpt, FAMRPT_ID_LIST);
     ASSERT_NE(list, nullptr);
-    int col = list->cx + 2, row = list->cy + 3;
+    int col = list->r.left / 8 + 3, row = list->r.top / 16 + 1; // inside the frame
     hl_click(rpt, col, row);
     hl_click(rpt, col, row, true);
     TkWindow *funds = hl_find_window("Fund Report");
-    if (!funds) GTEST_SKIP() << "the fund report window is not built in";
+    ASSERT_NE(funds, nullptr) << testing::PrintToString(hl_window_titles()) << hl_text(rpt);
     EXPECT_EQ(text_of(funds, FUNDRPT_ID_COUNT), "Funds (4 found)");
 }
 
