@@ -51,6 +51,8 @@ struct ProjWin : ::testing::Test {
         form_reset_for_tests();
         write_funds();
         ASSERT_EQ(hl_start(), 1);
+        // Start-up opens the About box; these tests look at projection windows only.
+        if (TkWindow *about = hl_find_window("About PVN")) hl_close_box(about);
         hl_clear_boxes();
     }
     void TearDown() override {
