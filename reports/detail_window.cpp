@@ -114,7 +114,8 @@ void fill(TkWindow *w, const DynArray *nav) {
 
     form_set_text(DETAIL_ID_OBJECTIVE, rpt_objective_name(s.objective));
     // A code outside the five known ones (damaged data) shows as not known.
-    int code = d.dividends >= MF_DIV_NA && d.dividends <= MF_DIV_ANNUAL ? d.dividends : MF_DIV_NA;
+    int code =
+        d.dividends >= MF_DIV_NA && d.dividends <= MF_DIV_ANNUAL ? d.dividends : (int)MF_DIV_NA;
     form_set_text(DETAIL_ID_DIVIDENDS, res_string(TEXT_DIVIDENDS + 2 * code));
 
     set_float(DETAIL_ID_SIZE, d.size);

@@ -217,13 +217,16 @@ int report_callback(int event, FormEvent *ev) {
             family_detail_show(mf_family_name(result_at(report, line)->family));
         return 1;
     }
-    case FAMRPT_ID_SORT:
-        if (sort_dialog(REPORT_FAMILIES, &report->criteria.sort_key)) {
+    case FAMRPT_ID_SORT: {
+        int16_t key = report->criteria.sort_key; // the record is packed
+        if (sort_dialog(REPORT_FAMILIES, &key)) {
+            report->criteria.sort_key = key;
             tk_wait_cursor();
-            sort_family_list(report, report->criteria.sort_key);
+            sort_family_list(report, key);
             report_fill(fw);
         }
         return 1;
+    }
     case FAMRPT_ID_CANCEL:
     case FE_CANCEL:
         fund_report_free(report);
