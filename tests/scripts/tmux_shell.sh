@@ -36,6 +36,11 @@ wait_gone "Individual Funds" || fail "a click outside the menu did not close it"
 # ---- Overlapping windows (the help viewer): the active one on top, double-framed
 # with a close box; a click brings a window forward, its close box closes it.
 if [ -f "$WORK/data/PVN.hlp" ]; then
+    # With no child window F1 opens the topics: the About box goes first.
+    if [ -n "$HAVE_ABOUT" ]; then
+        keys Escape
+        wait_gone "About PVN" || fail "Esc did not close the About box"
+    fi
     keys F1
     wait_for "Help Topics" || fail "F1 did not open the help topics"
     screen | grep -qE "╔\[■\]═+ Help Topics ═+╗" || fail "Help Topics is not the active framed window"
