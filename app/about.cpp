@@ -29,12 +29,8 @@ int callback(int event, FormEvent *ev) {
         fill();
         return 1;
     case FE_ACTIVATE:
-        // Print is made reachable for the box's own Print command; the other
-        // items keep the state they have. Deactivation changes nothing.
-        if (ev->value) {
-            fill();
-            tk_menu_enable(CMD_PRINT, 1);
-        }
+        // The menu keeps the state it has, on activation and deactivation.
+        if (ev->value) fill();
         return 1;
     case ABOUT_ID_GETTING_STARTED:
         text_viewer_open(VIEW_FILE_START);

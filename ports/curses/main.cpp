@@ -202,9 +202,6 @@ int main(void) {
             break;
         }
     }
-    // Windows still open at the end (a SIGTERM or hang-up does not ask them)
-    // get their destroyed events, so their forms are released.
-    cell_screen_reset();
     term_stop();
     return 0;
 }

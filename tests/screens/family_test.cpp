@@ -119,4 +119,21 @@ TEST_F(Screens, FamilyDetailAsksForTheDescriptionTopic) {
     EXPECT_TRUE(asked || help_topic_window() || help_topics_window());
 }
 
+TEST_F(Screens, FiveYearLimitKeepsFamiliesAtLeastThatHigh) {
+    SelectionCriteria r = nothing_marked();
+    crit_remember(CRIT_FAMILIES, &r);
+    ASSERT_TRUE(hl_menu(CMD_FAMILY_SELECTION));
+    TkWindow *sel = hl_find_window("Family Selection");
+    ASSERT_NE(sel, nullptr);
+    form_set_current_for_tests(form_of_window(sel));
+    form_set_value(FAMSEL_ID_RETURN_5Y, 5.0); // Alpha averages 9.0, Beta 3.5
+    press(sel, 'r');
+    TkWindow *rpt = hl_find_window("Family Report");
+    ASSERT_NE(rpt, nullptr);
+    std::vector<std::string> lines = list_of(rpt, FAMRPT_ID_LIST);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 5), "Alpha");
+    EXPECT_EQ(text_of(rpt, FAMRPT_ID_COUNT), "Families (1 found)");
+}
+
 } // namespace

@@ -105,4 +105,21 @@ TEST_F(Screens, PagesStepAndClosingSavesTheAnswers) {
     EXPECT_EQ(answers_load().age, 45);
 }
 
+TEST_F(Screens, ScreeningOutsideItsRangeGoesBackToThirty) {
+    for (const char *typed : {"5", "150"}) {
+        ASSERT_TRUE(hl_menu(CMD_RISK));
+        press(risk_window(), 'i');
+        for (int page = 1; page < 4; page++)
+            press(risk_window(), 'n');
+        TkWindow *w = risk_window();
+        ASSERT_EQ(title_of(w), "Interview Page 4");
+        FormItem *f = item(w, RISK_ID_SCREENING);
+        hl_click(w, f->r.left / 8, f->r.top / 16);
+        hl_type(typed);
+        press(w, 'n');
+        EXPECT_EQ(risk_answers()->screening, 30) << typed;
+        press(risk_window(), 'c');
+    }
+}
+
 } // namespace

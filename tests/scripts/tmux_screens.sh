@@ -35,12 +35,10 @@ if [ -n "$HAVE_ABOUT" ]; then
     screen | grep -q "╔\[■\]" || fail "the About box is not the active framed window"
     echo "---- About box:"
     screen
-    # Print (F3) sends the form to the default destination: a text file here.
+    # The box leaves the menu as it is: at start-up Print is off, so F3 prints nothing.
     ls "$WORK"/data >"$WORK/before"
     keys F3
-    printed=$(new_file)
-    [ -n "$printed" ] || fail "printing the About box wrote no file"
-    grep -q "[A-Za-z]" "$printed" || fail "the printed About box is empty"
+    [ -z "$(new_file)" ] || fail "F3 printed the About box although Print is off"
     keys Escape
     ran=1
 else
