@@ -36,7 +36,7 @@ struct CommandCase {
 const CommandCase kCommands[] = {
     {CMD_SAVINGS, "Untitled Savings Projection", true, "void proj_new_savings"},
     {CMD_ANNUITY, "Untitled Annuity Projection", true, "void proj_new_annuity"},
-    {CMD_RISK, "Risk Based Analysis", true, "TkWindow *risk_analysis_open"},
+    {CMD_RISK, "Risk Analysis", true, "TkWindow *risk_analysis_open"},
     {CMD_FUND_SELECTION, "Fund Selection", true, "TkWindow *fund_selection_open"},
     {CMD_FAMILY_SELECTION, "Family Selection", true, "TkWindow *family_selection_open"},
     {CMD_HELP, "Help Topics", false, "void help_topics_open"},
