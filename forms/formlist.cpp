@@ -384,6 +384,7 @@ int form_list_add(Form *f, FormItem *it, const char *text) {
     if (!ensure_flags(it, l->count + 1)) return 0;
     if (!sl_append(l->entries, text, 0)) return 0;
     set_flag(it, l->count, 0);
+    const int16_t old_top = l->top, old_cursor = l->cursor;
     l->count = (int16_t)sl_count(l->entries);
     l->top = 0;
     int first = -1;
@@ -395,7 +396,11 @@ int form_list_add(Form *f, FormItem *it, const char *text) {
     }
     l->cursor = (int16_t)(first >= 0 ? first : 0);
     l->top = (int16_t)top_for(it, l->cursor);
-    if (it->state & IS_VISIBLE) form_list_draw(f, it, form_focused(f) == it);
+    // An entry added below the visible rows changes only the scroll bar, so a
+    // long list filled line by line is drawn once per screenful, not per line.
+    const bool unseen =
+        l->top == old_top && l->cursor == old_cursor && l->count - 1 >= l->top + l->rows;
+    if ((it->state & IS_VISIBLE) && !unseen) form_list_draw(f, it, form_focused(f) == it);
     form_list_update_scroll(f, it);
     return 1;
 }

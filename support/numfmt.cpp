@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static int clamp_decimals(int decimals) {
@@ -25,8 +26,10 @@ char *format_number(char *dest, size_t dest_size, double value, int flags, int w
     // The largest double prints as 309 digits; 40 decimals and the point fit too.
     char digits[400];
     snprintf(digits, sizeof digits, "%.*f", decimals, value);
-    double rounded = 0.0;
-    if (sscanf(digits, "%lf", &rounded) != 1) rounded = 0.0;
+    // Read back as "%lf" would, with strtod directly (the same conversion, far cheaper).
+    char *end = nullptr;
+    double rounded = strtod(digits, &end);
+    if (end == digits) rounded = 0.0;
 
     // Built from the right: fraction and "%" unchanged, then grouped integer digits.
     char out[600];
@@ -63,9 +66,9 @@ char *format_number(char *dest, size_t dest_size, double value, int flags, int w
 double round_decimals(double value, int decimals) {
     char text[400];
     snprintf(text, sizeof text, "%.*f", clamp_decimals(decimals), value);
-    double back = value;
-    if (sscanf(text, "%lf", &back) != 1) back = value;
-    return back;
+    char *end = nullptr;
+    double back = strtod(text, &end);
+    return end == text ? value : back;
 }
 
 float *fill_floats(float *array, double value, int count) {
