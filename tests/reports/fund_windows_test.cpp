@@ -358,6 +358,18 @@ TEST_F(FundWindows, ProjectOpensAFundProjectionOfTheSelectedFund) {
     EXPECT_EQ(hl_window_titles().front(), "Fund Projection: Alpha Growth");
 }
 
+TEST_F(FundWindows, DetailOnTheButtonOrADoubleClick) {
+    TkWindow *w = report();
+    ASSERT_NE(w, nullptr);
+    hl_click(w, 3, 5, true); // double click on the third line: Gamma Tech
+    ASSERT_FALSE(hl_window_titles().empty());
+    EXPECT_EQ(hl_window_titles().front(), "Fund Detail: Gamma Tech (3 of 9)");
+    tk_window_front(w);
+    hl_click(w, 3, 4); // Alpha Growth, then "Detail"
+    hl_key('d' - 96, 0, 1);
+    EXPECT_EQ(hl_window_titles().front(), "Fund Detail: Alpha Growth (2 of 9)");
+}
+
 TEST_F(FundWindows, TemplatesTakeTheirValuesOnce) {
     char b[64];
     EXPECT_STREQ(report_fill_template(b, sizeof b, "Funds (%d found)", 12, ""), "Funds (12 found)");
