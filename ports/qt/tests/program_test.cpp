@@ -81,6 +81,15 @@ TEST_F(Program, StartsWithTheDefaultMenuState) {
     for (auto d : defaults)
         EXPECT_EQ(tk_menu_enabled(d.command), d.on) << d.command;
     EXPECT_EQ(qt_state().main_frame->windowTitle(), "PVN");
+    // The About box is up and in front, with its buttons.
+    TkWindow *about = tk_active_window();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->sub->windowTitle(), "About PVN");
+    QStringList buttons;
+    for (QPushButton *b : about->view->findChildren<QPushButton *>())
+        buttons << b->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"&Cancel", "&Getting Started"}));
 }
 
 TEST_F(Program, FormIsAQtWindowSizedFromTheMeasuredFont) {
