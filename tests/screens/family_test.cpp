@@ -136,4 +136,28 @@ TEST_F(Screens, FiveYearLimitKeepsFamiliesAtLeastThatHigh) {
     EXPECT_EQ(text_of(rpt, FAMRPT_ID_COUNT), "Families (1 found)");
 }
 
+TEST_F(Screens, SortByMinimumInvestmentAndPrintTheColumnTitles) {
+    SelectionCriteria r = nothing_marked();
+    r.value[MF_RET5] = MF_NA;
+    TkWindow *rpt = family_report_open(screen_families(&r));
+    ASSERT_NE(rpt, nullptr);
+    tk_window_front(rpt);
+    hl_pending();
+    // Dialog 401: button 9 is the minimum investment (lowest first), then OK.
+    hl_answer_dialog({9, 1});
+    press(rpt, 's');
+    std::vector<std::string> lines = list_of(rpt, FAMRPT_ID_LIST);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 4), "Beta"); // 500 before Alpha's 1,000
+    EXPECT_EQ(sort_default_get(CRIT_FAMILIES), MF_MININV);
+    EXPECT_NE(text_of(rpt, FAMRPT_ID_HEADING).find("Min"), std::string::npos);
+    ASSERT_TRUE(hl_menu(CMD_PRINT));
+    ASSERT_FALSE(hl_printed_pages().empty());
+    std::string page;
+    for (const std::string &l : hl_printed_pages()[0].lines)
+        page += l + "\n";
+    EXPECT_NE(page.find("Family                      Funds   $Bil"), std::string::npos) << page;
+    EXPECT_NE(page.find("Alpha"), std::string::npos) << page;
+}
+
 } // namespace
