@@ -65,6 +65,31 @@ TEST_F(ButtonWalk, FundReport) {
         EXPECT_TRUE(std::regex_search(body, whole)) << "a cut row: " << line;
     }
 
+    // The column titles end over the last digit of their figures.
+    {
+        std::vector<std::string> screen = hl_screen(rep);
+        auto cells = [](const std::string &l) { // one character per cell
+            std::string out;
+            for (size_t i = 0; i < l.size(); i++)
+                if (((unsigned char)l[i] & 0xC0) != 0x80)
+                    out += ((unsigned char)l[i] < 0x80) ? l[i] : '#';
+            return out;
+        };
+        std::string head, row;
+        for (const std::string &l : screen) {
+            if (head.empty() && l.find("found)") != std::string::npos) head = cells(l);
+            if (!head.empty() && row.empty() && l.find('*') != std::string::npos) row = cells(l);
+        }
+        ASSERT_FALSE(row.empty());
+        size_t yld = head.find("Yld"), exp = head.find("Exp");
+        ASSERT_NE(yld, std::string::npos);
+        ASSERT_NE(exp, std::string::npos);
+        EXPECT_TRUE(isdigit((unsigned char)row[yld + 2]) && row[yld + 3] == ' ') << head << "\n"
+                                                                                 << row;
+        EXPECT_TRUE(isdigit((unsigned char)row[exp + 2]) && row[exp + 3] == ' ') << head << "\n"
+                                                                                 << row;
+    }
+
     // Print and Copy from the menu, which this window enables.
     size_t pages = hl_printed_pages().size();
     EXPECT_EQ(hl_menu(CMD_PRINT), 1);
