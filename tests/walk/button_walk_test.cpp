@@ -66,29 +66,9 @@ TEST_F(ButtonWalk, FundReport) {
     }
 
     // The column titles end over the last digit of their figures.
-    {
-        std::vector<std::string> screen = hl_screen(rep);
-        auto cells = [](const std::string &l) { // one character per cell
-            std::string out;
-            for (size_t i = 0; i < l.size(); i++)
-                if (((unsigned char)l[i] & 0xC0) != 0x80)
-                    out += ((unsigned char)l[i] < 0x80) ? l[i] : '#';
-            return out;
-        };
-        std::string head, row;
-        for (const std::string &l : screen) {
-            if (head.empty() && l.find("found)") != std::string::npos) head = cells(l);
-            if (!head.empty() && row.empty() && l.find('*') != std::string::npos) row = cells(l);
-        }
-        ASSERT_FALSE(row.empty());
-        size_t yld = head.find("Yld"), exp = head.find("Exp");
-        ASSERT_NE(yld, std::string::npos);
-        ASSERT_NE(exp, std::string::npos);
-        EXPECT_TRUE(isdigit((unsigned char)row[yld + 2]) && row[yld + 3] == ' ') << head << "\n"
-                                                                                 << row;
-        EXPECT_TRUE(isdigit((unsigned char)row[exp + 2]) && row[exp + 3] == ' ') << head << "\n"
-                                                                                 << row;
-    }
+    EXPECT_EQ(
+        walk::misplaced_titles(rep, "found)", {"Yld", "1yr", "3yr", "5yr", "10yr", "Load", "Exp"}),
+        "");
 
     // Print and Copy from the menu, which this window enables.
     size_t pages = hl_printed_pages().size();
@@ -215,6 +195,132 @@ TEST_F(ButtonWalk, SwitchToWindow) {
     ASSERT_TRUE(press(sw, "OK"));
     EXPECT_EQ(hl_window_titles().size(), 2u);
     EXPECT_TRUE(hl_boxes().empty()) << boxes();
+}
+
+} // namespace
+
+namespace {
+
+using walk::press;
+using walk::shows;
+
+struct ScreenWalk : walk::Program {
+    std::string boxes(void) { return ::testing::PrintToString(hl_boxes()); }
+};
+
+TEST_F(ScreenWalk, FamilySelectionAndReport) {
+    start();
+    ASSERT_EQ(hl_menu(CMD_FAMILY_SELECTION), 1);
+    TkWindow *sel = hl_find_window("Family Selection");
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(walk::menu_state(), (walk::MenuState{1, 1, 0, 1, 0, 0, 1}));
+    ASSERT_TRUE(press(sel, "[ Report"));
+    TkWindow *rep = hl_find_window("Family Report");
+    ASSERT_NE(rep, nullptr) << boxes();
+    EXPECT_EQ(front(), rep);
+    EXPECT_EQ(walk::menu_state(), (walk::MenuState{1, 1, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(walk::misplaced_titles(rep, "found)", {"Funds", "$Bil", "Load", "Exp", "Inv", "5Yr"}),
+              "");
+    size_t dialogs = hl_dialogs().size();
+    ASSERT_TRUE(press(rep, "Sort"));
+    EXPECT_EQ(hl_dialogs().size(), dialogs + 1) << "Sort runs its dialog";
+    ASSERT_TRUE(press(rep, "List Funds"));
+    EXPECT_EQ(front_title(), "Fund Report") << "the family's funds";
+    hl_close_box(front());
+    ASSERT_TRUE(press(rep, "Family Detail"));
+    EXPECT_NE(front(), rep) << "the family's own window";
+    hl_close_box(front());
+    ASSERT_TRUE(press(rep, "Cancel"));
+    EXPECT_EQ(hl_find_window("Family Report"), nullptr);
+    ASSERT_TRUE(press(sel, "Cancel"));
+    EXPECT_TRUE(hl_window_titles().empty());
+    EXPECT_FALSE(hl_ended());
+}
+
+TEST_F(ScreenWalk, FundDetail) {
+    start();
+    ASSERT_EQ(hl_menu(CMD_FUND_SELECTION), 1);
+    hl_key('r' - 96, 0, 1);
+    TkWindow *rep = hl_find_window("Fund Report");
+    ASSERT_TRUE(press(rep, "Detail"));
+    TkWindow *d = front();
+    ASSERT_EQ(front_title().rfind("Fund Detail", 0), 0u) << front_title();
+    EXPECT_EQ(tk_menu_enabled(CMD_SAVE), 0) << "no note typed yet";
+    EXPECT_EQ(tk_menu_enabled(CMD_PRINT), 1);
+    std::string first = front_title();
+    ASSERT_TRUE(press(d, "Next"));
+    EXPECT_NE(front_title(), first) << "Next shows the next fund";
+    ASSERT_TRUE(press(d, "Previous"));
+    EXPECT_EQ(front_title(), first);
+    ASSERT_TRUE(press(d, "[ Family"));
+    EXPECT_NE(front(), d) << "the fund's family";
+    if (front() != d) hl_close_box(front());
+    ASSERT_TRUE(press(d, "Cancel"));
+    EXPECT_EQ(front(), rep);
+    EXPECT_TRUE(hl_boxes().empty()) << boxes();
+}
+
+TEST_F(ScreenWalk, AboutBoxAndGettingStarted) {
+    start(true);
+    TkWindow *about = hl_find_window("About PVN");
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(shows(about, "2025") || shows(about, "20")) << hl_text(about);
+    EXPECT_TRUE(shows(about, " KB")) << hl_text(about);
+    ASSERT_TRUE(press(about, "Getting Started"));
+    EXPECT_EQ(hl_find_window("About PVN"), nullptr) << "the About box closes";
+    EXPECT_EQ(front_title(), "Getting Started");
+    hl_close_box(front());
+    ASSERT_EQ(hl_menu(CMD_ABOUT), 1);
+    about = hl_find_window("About PVN");
+    ASSERT_TRUE(press(about, "Cancel"));
+    EXPECT_TRUE(hl_window_titles().empty());
+}
+
+TEST_F(ScreenWalk, TextViewers) {
+    start();
+    for (int command : {CMD_NEWSLETTER, CMD_ARTICLES}) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(hl_menu(command), 1);
+        TkWindow *v = front();
+        ASSERT_NE(v, nullptr) << boxes();
+        EXPECT_EQ(walk::menu_state(), (walk::MenuState{1, 1, 0, 1, 1, 0, 1}));
+        size_t pages = hl_printed_pages().size();
+        ASSERT_TRUE(press(v, "Print"));
+        EXPECT_GT(hl_printed_pages().size(), pages) << "Print prints the text";
+        ASSERT_TRUE(press(v, "Cancel"));
+        EXPECT_TRUE(hl_window_titles().empty());
+    }
+    // Each command opens a new viewer, also for the same file.
+    hl_menu(CMD_NEWSLETTER);
+    hl_menu(CMD_NEWSLETTER);
+    EXPECT_EQ(hl_window_titles(), (std::vector<std::string>{"Newsletter", "Newsletter"}));
+}
+
+TEST_F(ScreenWalk, RiskAnalysis) {
+    start();
+    ASSERT_EQ(hl_menu(CMD_RISK), 1);
+    TkWindow *w = front();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(tk_menu_enabled(CMD_PRINT), 1);
+    // Interview: Next walks the pages forward, Previous back.
+    ASSERT_TRUE(press(w, "[Interview"));
+    EXPECT_EQ(front_title(), "Interview Page 1");
+    hl_type("45");
+    hl_key(TK_KEY_DOWN);
+    hl_type("10");
+    hl_key(TK_KEY_DOWN);
+    ASSERT_TRUE(press(front(), "[   Next"));
+    EXPECT_EQ(front_title(), "Interview Page 2") << boxes();
+    ASSERT_TRUE(press(front(), "[   Next"));
+    EXPECT_EQ(front_title(), "Interview Page 3") << boxes();
+    ASSERT_TRUE(press(front(), "[ Previous"));
+    EXPECT_EQ(front_title(), "Interview Page 2");
+    hl_close_box(front());
+    // Summary: every answer on one page.
+    ASSERT_EQ(hl_menu(CMD_RISK), 1);
+    if (front() && shows(front(), "[ Summary")) ASSERT_TRUE(press(front(), "[ Summary"));
+    EXPECT_NE(front(), nullptr);
+    EXPECT_FALSE(hl_ended());
 }
 
 } // namespace

@@ -69,6 +69,35 @@ inline bool press(TkWindow *w, const std::string &text) {
     return false;
 }
 
+// The column titles of a report window that end over the last character of
+// the figures in the first report line (the one marked '*'): the titles
+// whose right end has no figure character under it, or one just past it.
+inline std::string misplaced_titles(TkWindow *w, const std::string &title_row_has,
+                                    const std::vector<std::string> &titles) {
+    auto cells = [](const std::string &l) { // one character per cell
+        std::string out;
+        for (size_t i = 0; i < l.size(); i++)
+            if (((unsigned char)l[i] & 0xC0) != 0x80)
+                out += ((unsigned char)l[i] < 0x80) ? l[i] : '#';
+        return out;
+    };
+    std::string head, row;
+    for (const std::string &l : hl_screen(w)) {
+        if (head.empty() && l.find(title_row_has) != std::string::npos) head = cells(l);
+        if (!head.empty() && row.empty() && l.find('*') != std::string::npos) row = cells(l);
+    }
+    if (row.empty()) return "no report line";
+    std::string bad;
+    for (const std::string &t : titles) {
+        size_t at = head.find(t);
+        size_t end = at == std::string::npos ? 0 : at + t.size() - 1;
+        if (at == std::string::npos || end + 1 >= row.size() || row[end] == ' ' ||
+            row[end + 1] != ' ')
+            bad += t + " ";
+    }
+    return bad.empty() ? bad : bad + "\n" + head + "\n" + row;
+}
+
 inline bool shows(TkWindow *w, const std::string &text) {
     return w && hl_text(w).find(text) != std::string::npos;
 }
