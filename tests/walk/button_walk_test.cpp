@@ -318,7 +318,9 @@ TEST_F(ScreenWalk, RiskAnalysis) {
     hl_close_box(front());
     // Summary: every answer on one page.
     ASSERT_EQ(hl_menu(CMD_RISK), 1);
-    if (front() && shows(front(), "[ Summary")) ASSERT_TRUE(press(front(), "[ Summary"));
+    if (front() && shows(front(), "[ Summary")) {
+        ASSERT_TRUE(press(front(), "[ Summary"));
+    }
     EXPECT_NE(front(), nullptr);
     EXPECT_FALSE(hl_ended());
 }
