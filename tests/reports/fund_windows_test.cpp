@@ -242,8 +242,7 @@ TEST_F(FundWindows, ConditionsObjectivesAndShowIfNa) {
     int16_t show = crit_load(CRIT_FUNDS).show_na[MF_RET10];
     EXPECT_EQ(show, 1);
     TkWindow *w2 = hl_find_window("Fund Report");
-    ASSERT_NE(w2, nullptr);
-    EXPECT_NE(w2, w);
+    ASSERT_NE(w2, nullptr); // a new window: the first one was closed, so its address may come back
     EXPECT_TRUE(contains(names_of(copied_funds()), "Beta Young"));
 }
 
