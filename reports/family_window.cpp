@@ -161,12 +161,13 @@ int report_fill(FamilyWindow *fw) {
         }
     }
     char text[160];
-    snprintf(text, sizeof text, fw->count_format, n);
+    // Window texts are filled by substitution, never used as a format.
+    report_fill_template(text, sizeof text, fw->count_format, n, "");
     form_set_text(FAMRPT_ID_COUNT, text);
     char fmt[64] = "";
     form_get_text(FAMRPT_ID_HEADING_FMT, fmt, sizeof fmt);
-    snprintf(text, sizeof text, fmt, (int)mf_data_year(),
-             rpt_criterion_name(report->criteria.sort_key));
+    report_fill_template(text, sizeof text, fmt, (int)mf_data_year(),
+                         rpt_criterion_name(report->criteria.sort_key));
     form_set_text(FAMRPT_ID_HEADING, text);
     return 1;
 }
@@ -309,8 +310,11 @@ void family_report_line(const FundReport *report, int i, char *dest, int size) {
     rpt_number_or_na(min, sizeof min, fr->average[MF_MININV], FMT_COMMAS, 8, 0);
     rpt_number_or_na(ret5, sizeof ret5, fr->average[MF_RET5], 0, 7, 1);
     const char *name = mf_family_name(fr->family);
-    snprintf(dest, (size_t)size, "%-26.26s %5d%s%s%s%s%s", name ? name : "", (fr->funds)->count,
-             assets, load, exp, min, ret5);
+    // Cut and padded by characters, so UTF-8 names keep the columns aligned.
+    char fitted[26 * 4 + 1];
+    rpt_fit(fitted, sizeof fitted, name ? name : "", 26);
+    snprintf(dest, (size_t)size, "%s %5d%s%s%s%s%s", fitted, (fr->funds)->count, assets, load, exp,
+             min, ret5);
 }
 
 StrList *family_report_text(const FundReport *report) {
@@ -334,6 +338,7 @@ StrList *family_report_text(const FundReport *report) {
 
 void family_detail_show(const char *family_name) {
     char topic[200];
-    snprintf(topic, sizeof topic, res_string(TEXT_FAMILY_TOPIC), family_name ? family_name : "");
+    const char *tmpl = res_string(TEXT_FAMILY_TOPIC);
+    report_fill_template(topic, sizeof topic, tmpl ? tmpl : "%s", 0, family_name ? family_name : "");
     help_show_on(topic);
 }
