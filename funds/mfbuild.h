@@ -6,8 +6,9 @@
 // ranks of every measure computed from the data. Nothing is left in the
 // target folder unless the whole database was written.
 //
-// Layout (page size 16384, chosen by the benchmarks: a fund screen reads the
-// fund file front to back; five data files):
+// Layout (page size 4096, chosen by the benchmarks: pages are copied out of a
+// mapping of the file, so a report that reads funds in rank order copies less
+// with small pages, and the fund screen is no slower; five data files):
 //   PVN.d00  version record (type 0), system record (type 1), family records (type 2)
 //   PVN.d01  fund records (type 3)
 //   PVN.d02  fund detail records (type 4)
@@ -45,7 +46,7 @@ struct MfbData {
     std::vector<MfbFund> funds;           // each family's funds in their set order
 };
 
-enum { MFB_PAGE_SIZE = 16384, MFB_FIELD_CITY = 7, MFB_RESERVED_FIELDS = 11 };
+enum { MFB_PAGE_SIZE = 4096, MFB_FIELD_CITY = 7, MFB_RESERVED_FIELDS = 11 };
 
 // The direction of measure k in fund lists: true when higher values come
 // first (returns, yield, bull and bear returns), false for load, expenses
