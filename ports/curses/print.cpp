@@ -105,8 +105,15 @@ int to_command(const std::string &text) {
     }
     close(fds[0]);
     int status = TK_PRINT_OK;
+    // A command that ends before reading everything must be a printing error,
+    // not the end of the program: SIGPIPE is ignored while writing to it.
+    struct sigaction ignore = {}, saved = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &saved);
     write_all(fds[1], text.data(), text.size(), &status);
     close(fds[1]);
+    sigaction(SIGPIPE, &saved, nullptr);
     int ws = 0;
     while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
     }
