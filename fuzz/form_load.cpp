@@ -8,35 +8,14 @@
 #include <vector>
 
 #include "forms/form.h"
-
-static std::vector<std::string> lines;
-static std::string index_entry;
-
-static const char *source(int id) {
-    if (id == 1) return index_entry.c_str();
-    if (id >= 2 && id - 2 < (int)lines.size()) return lines[(size_t)(id - 2)].c_str();
-    return nullptr;
-}
+#include "fuzz/def_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    lines.clear();
-    std::string cur;
-    for (size_t i = 0; i < size; i++) {
-        char c = (char)data[i];
-        if (c == '\n') {
-            lines.push_back(cur);
-            cur.clear();
-        } else if (c != '\0') {
-            cur += c;
-        }
-    }
-    lines.push_back(cur);
-    for (const std::string &l : lines) {
+    def_source::serve(data, size);
+    for (const std::string &l : def_source::lines) {
         int status;
         xl_free(def_tokenize(l.c_str(), &status));
     }
-    index_entry = "2 " + std::to_string(lines.size() + 1);
-    def_set_source(source);
     Form *f = form_load(1);
     form_free(f);
     def_set_source(nullptr);

@@ -10,34 +10,13 @@
 #include <vector>
 
 #include "forms/formread.h"
+#include "fuzz/def_source.h"
 #include "graphs/graphload.h"
 #include "graphs/vgraph.h"
 #include "ports/cell/cell.h"
 
-static std::vector<std::string> lines;
-static std::string index_entry;
-
-static const char *source(int id) {
-    if (id == 1) return index_entry.c_str();
-    if (id >= 2 && id - 2 < (int)lines.size()) return lines[(size_t)(id - 2)].c_str();
-    return nullptr;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    lines.clear();
-    std::string cur;
-    for (size_t i = 0; i < size; i++) {
-        char c = (char)data[i];
-        if (c == '\n') {
-            lines.push_back(cur);
-            cur.clear();
-        } else if (c != '\0') {
-            cur += c;
-        }
-    }
-    lines.push_back(cur);
-    index_entry = "2 " + std::to_string(lines.size() + 1);
-    def_set_source(source);
+    def_source::serve(data, size);
     GraphObject *g = graph_load(1);
     def_set_source(nullptr);
     if (g && graph_prepare(g)) {
