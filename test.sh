@@ -8,7 +8,7 @@ source tools/deps.sh
 # shellcheck disable=SC2086
 pvn_install $PVN_PKGS_BUILD $PVN_PKGS_TEST
 
-jobs=$(nproc)
+jobs=${PVN_JOBS:-$(nproc)}
 echo "==> Configuring the sanitizer build (build/asan)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
