@@ -5,6 +5,6 @@
 // getting-started guide.
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 TkWindow *about_open(void);

@@ -5,7 +5,7 @@
 
 #include "app/about.h"    // about_open
 #include "app/settings.h" // settings_restore, settings_save
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "app/viewers.h"           // text_viewer_open
 #include "forms/form.h"            // printer_setup_dialog
 #include "lists/vhelp.h"           // help_topics_open

@@ -2,12 +2,12 @@
 // and shutdown, the menu enable state and the single-instance windows.
 //
 // The toolkit calls app_startup, app_main_event and app_shutdown (declared in
-// app/toolkit.h). Everything the shell opens or calls in other modules goes
+// toolkit/toolkit.h). Everything the shell opens or calls in other modules goes
 // through a ShellParts table, filled by default with the entry points of
 // app/pending_windows.h; tests put their own in to watch the sequence.
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 enum {
     CMD_OPEN = 257,

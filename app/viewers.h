@@ -6,7 +6,7 @@
 // break is kept. Every command opens a new viewer window.
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 struct StrList;
 

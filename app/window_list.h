@@ -2,7 +2,7 @@
 // over the toolkit's list of shown child windows, front to back.
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 enum {
     WL_TEXT_CANNOT_CREATE = 9080, // "Cannot create window list."

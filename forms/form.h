@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "forms/formread.h"
 #include "support/strlist.h"
 

@@ -2,7 +2,7 @@
 // ordering of family lists.
 #include "funds/family_screen.h"
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "funds/array.h"
 #include "lists/xlist.h"
 #include "support/resources.h"

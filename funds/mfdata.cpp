@@ -2,7 +2,7 @@
 // and the note lines.
 #include "funds/mfdata.h"
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "funds/utf8cut.h"
 #include "support/memory.h"
 #include "support/messages.h"

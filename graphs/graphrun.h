@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "support/strlist.h"
 
 // The blank value of a graph point: the float whose bits are 01391D15 (hex).

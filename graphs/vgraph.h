@@ -7,7 +7,7 @@
 // geometry, its creation and printing (graph_open_window, graph_print).
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "graphs/graphrun.h"
 
 // Binds the canvas and page mapping every vg_ operation uses (the runtime

@@ -1,7 +1,7 @@
 // helpfile: reading the help file's index, headings and topic bodies.
 #include "lists/helpfile.h"
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "support/findfile.h"
 #include "support/memory.h"
 #include "support/messages.h"

@@ -15,7 +15,7 @@
 // reports (help_show_on).
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 // Item ids of the two windows.
 enum {

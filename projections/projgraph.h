@@ -3,7 +3,7 @@
 // period by period, thinned out by the step rule of the tables.
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "projections/projrec.h"
 
 // Opens the graph window of rec's kind (definitions 5000, 5002, 5004). The

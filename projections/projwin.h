@@ -7,7 +7,7 @@
 // quantities and presses Recalc; the fifth is solved and its label marked "*".
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "projections/projrec.h"
 
 // Main menu "Savings Projection" (769) and "Annuity Projection" (770).

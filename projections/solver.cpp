@@ -10,7 +10,7 @@
 // bracket end only says the end is far beyond the target, so the search goes on.
 #include "projections/solver.h"
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "support/messages.h"
 #include "support/resources.h"
 

@@ -8,7 +8,7 @@
 // a close request. Any number of these windows may be open.
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 struct DynArray;
 struct FundReport;

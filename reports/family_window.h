@@ -7,7 +7,7 @@
 // in the help viewer, re-sorts, prints and copies the list.
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 struct FundReport;
 struct StrList;

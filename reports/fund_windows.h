@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "funds/fund_report.h"
 
 struct DynArray;

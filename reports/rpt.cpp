@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "funds/array.h"
 #include "support/memory.h"
 #include "support/messages.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "forms/form.h"
 #include "support/memory.h"
 

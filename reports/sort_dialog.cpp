@@ -1,7 +1,7 @@
 // sort_dialog: dialogs 400 and 401 over the toolkit's resource dialogs.
 #include "reports/sort_dialog.h"
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "forms/form.h"
 #include "funds/criteria.h"
 #include "support/messages.h"

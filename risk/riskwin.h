@@ -8,7 +8,7 @@
 // and its Report button opens the analysis as a fund report.
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 struct InterviewAnswers;
 

@@ -1,7 +1,7 @@
 // messages: message table lookup, the fatal path and the debug file.
 #include "support/messages.h"
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "support/resources.h"
 
 #include <cstdio>

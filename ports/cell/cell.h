@@ -15,8 +15,8 @@
 // the same shape, and supplies the few things that differ through CellHooks.
 #pragma once
 
-#include "app/menu_resource.h"
-#include "app/toolkit.h"
+#include "toolkit/menu_resource.h"
+#include "toolkit/toolkit.h"
 
 #include <cstdarg>
 #include <string>

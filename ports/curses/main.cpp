@@ -5,7 +5,7 @@
 // event loop until tk_end_program, quit query on hang-up); the settings
 // values "VIDEO", "DBPATH" and "DBMEM" exchanged with the environment before
 // start-up; keys, the menu bar, mouse clicks and the full-screen graph.
-#include "app/menu_resource.h"
+#include "toolkit/menu_resource.h"
 #include "ports/curses/port.h"
 #include "support/profile.h"
 

@@ -8,7 +8,7 @@
 // layer's hooks. Print jobs: laid out by the cell layer, sent to their
 // destination by ports/curses/print.cpp. Clipboard: none (the put functions
 // return 0). Beep: the terminal's. Memory, resources and string lists are the core's.
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "graphs/graphrun.h"
 #include "ports/cell/cell.h"
 #include "ports/curses/port.h"

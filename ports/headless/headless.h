@@ -4,7 +4,7 @@
 // to the clipboard and the printer.
 #pragma once
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 #include <cstdarg>
 #include <string>

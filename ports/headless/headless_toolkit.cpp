@@ -6,7 +6,7 @@
 // ports/cell/forward/cell_forward.cpp, the cell layer's hooks answered by
 // ports/headless/headless.cpp; here only what this port does its own way. Message boxes are
 // recorded there too, also before hl_reset. Memory, resources and string lists are the core's.
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "ports/cell/cell.h"
 #include "ports/headless/headless.h"
 

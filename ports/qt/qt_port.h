@@ -9,8 +9,8 @@
 // control is back in the event loop, by a zero-delay timer.
 #pragma once
 
-#include "app/menu_resource.h"
-#include "app/toolkit.h"
+#include "toolkit/menu_resource.h"
+#include "toolkit/toolkit.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

@@ -1,7 +1,7 @@
 // The single-instance guard: a second copy is refused while the first runs,
 // and a copy killed with SIGKILL leaves nothing that blocks the next start.
 // Each test has its own runtime directory, so parallel runs never meet.
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "ports/headless/headless.h"
 #include "tests/common/testdir.h"
 

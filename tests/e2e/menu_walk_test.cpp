@@ -3,7 +3,7 @@
 // no window open, then with each kind of window the menu opens in front,
 // together with the window commands (Save with the file dialog cancelled,
 // Print, Copy, Close). Nothing may stop the program; Quit at the end ends it.
-#include "app/menu_resource.h"
+#include "toolkit/menu_resource.h"
 #include "app/shell.h"
 #include "funds/criteria.h"
 #include "funds/mfbuild.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "graphs/graphrun.h"
 
 // Serves the definition lines as index entry 1 (lines from id 2 on) through

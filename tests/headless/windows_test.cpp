@@ -1,5 +1,5 @@
 // Windows, events, controls, keys and menus of the headless port.
-#include "app/menu_resource.h"
+#include "toolkit/menu_resource.h"
 #include "ports/cell/cell.h"
 #include "ports/headless/headless.h"
 

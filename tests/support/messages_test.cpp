@@ -1,5 +1,5 @@
 // Message texts and fatal stops.
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "support/messages.h"
 #include "tests/common/testdir.h"
 

@@ -7,7 +7,7 @@
 // into pvncell, because pvncell is linked into every program and the Qt port
 // defines these names itself. Each port defines the few operations it does
 // differently (window placement, message boxes, clipboard, print jobs).
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "ports/cell/cell.h"
 
 TkWindow *tk_main_window(void) {

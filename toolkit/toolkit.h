@@ -169,7 +169,7 @@ StrList *tk_window_list(void);
 
 // ---- Menus ---------------------------------------------------------------------
 // The menu bar comes from resource 9001 and the accelerators from 9002
-// (app/menu_resource.h reads both). Commands 1 (bring the bottom-most child to
+// (toolkit/menu_resource.h reads both). Commands 1 (bring the bottom-most child to
 // the front) and 3 (close request to the active child) are served by the
 // port through tk_builtin_command before the main window sees them.
 enum { TK_MENU_RESOURCE = 9001, TK_ACCEL_RESOURCE = 9002 };
@@ -179,7 +179,7 @@ int tk_menu_enabled(int command); // 1 when enabled (and present), else 0
 // The current menu command: the character-mode menu bar opens at it.
 void tk_menu_set_current(int command);
 // Runs command 1 or 3 and returns 1; returns 0 for every other command.
-// Implemented in the core (app/toolkit_common.cpp) for all ports.
+// Implemented in the core (toolkit/toolkit_common.cpp) for all ports.
 int tk_builtin_command(int command);
 
 // ---- Controls ------------------------------------------------------------------
@@ -405,7 +405,7 @@ int tk_startup_dir(char *buf, int size);
 const char *tk_getenv(const char *name);
 int tk_setenv(const char *name, const char *value);
 
-// The single-instance guard (core, app/single_instance.cpp): takes the
+// The single-instance guard (core, toolkit/single_instance.cpp): takes the
 // program's lock in the user's runtime directory ($XDG_RUNTIME_DIR, else a
 // private folder under the temporary directory). When another running copy
 // holds it, shows "'%s' is already running." with the name and returns 0. The

@@ -5,7 +5,7 @@
 // under $TMPDIR or /tmp). The kernel drops an flock when its holder ends, in
 // whatever way, so a crashed or killed copy never blocks the next start. When
 // no lock can be set up at all (no writable folder), the program runs.
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 #include <cerrno>
 #include <cstdio>

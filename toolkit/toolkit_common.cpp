@@ -1,5 +1,5 @@
 // toolkit_common: the parts of the toolkit that are the same for every port.
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 #include <cstring>
 

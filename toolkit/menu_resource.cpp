@@ -1,7 +1,7 @@
 // menu_resource: parsers for the menu bar, accelerator and dialog resources.
-#include "app/menu_resource.h"
+#include "toolkit/menu_resource.h"
 
-#include "app/toolkit.h"
+#include "toolkit/toolkit.h"
 
 #include <cctype>
 #include <cstdlib>
