@@ -5,6 +5,7 @@
 #include "app/pending_windows.h"
 #include "app/window_list.h"
 #include "funds/mfdata.h"
+#include "support/resources.h"
 
 #include <cstring>
 

@@ -2,6 +2,8 @@
 #include "app/window_list.h"
 
 #include "app/shell.h"
+#include "support/resources.h"
+#include "support/strlist.h"
 
 #include <cstring>
 

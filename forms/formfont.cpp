@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/memory.h"
 #include "support/profile.h"
 
 namespace {

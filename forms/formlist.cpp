@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "support/memory.h"
 #include "support/messages.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "support/memory.h"
 #include "support/messages.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/memory.h"
 #include "support/messages.h"
 #include "support/numfmt.h"
 

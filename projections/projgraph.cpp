@@ -10,6 +10,7 @@
 #include "funds/mfdata.h"
 #include "graphs/graphrun.h"
 #include "projections/projtable.h"
+#include "support/memory.h"
 #include "support/messages.h"
 
 #include <cstdio>

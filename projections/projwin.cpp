@@ -18,8 +18,10 @@
 #include "projections/projtable.h"
 #include "projections/projtableout.h"
 #include "projections/solver.h"
+#include "support/memory.h"
 #include "support/messages.h"
 #include "support/profile.h"
+#include "support/resources.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,7 @@
 // menu_resource: parsers for the menu bar, accelerator and dialog resources.
 #include "toolkit/menu_resource.h"
 
+#include "support/resources.h"
 #include "toolkit/toolkit.h"
 
 #include <cctype>

@@ -7,6 +7,8 @@
 // no lock can be set up at all (no writable folder), the program runs.
 #include "toolkit/toolkit.h"
 
+#include "support/resources.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

@@ -15,9 +15,7 @@
 
 #include <cstdint>
 
-#include "support/memory.h"    // memory: mem_alloc, mem_free, mem_free_bytes, ...
-#include "support/resources.h" // resources: res_string, res_load_string
-#include "support/strlist.h"   // string lists: sl_create, sl_append, ..., res_load_list
+typedef struct StrList StrList; // support/strlist.h
 
 typedef struct TkWindow TkWindow;   // the main window or a child window
 typedef struct TkControl TkControl; // a push button, radio button, check box or scroll bar
@@ -327,7 +325,7 @@ void tk_fatal_box(const char *format, ...) __attribute__((format(printf, 1, 2)))
 enum { TK_ASK_DIALOG = 9051 };
 int tk_ask_box(const char *text, const char *button1, const char *button2, const char *button3);
 
-// Modal dialogs described by a string resource (format in app/dialog_resource.h;
+// Modal dialogs described by a string resource (format in toolkit/menu_resource.h;
 // the program's are 400 and 401). The callback gets TK_DLG_INIT once before the
 // dialog shows, then TK_DLG_COMMAND with the id of every button pressed (the
 // dialog's close box is id 2). The dialog runs until the callback calls

@@ -1,6 +1,9 @@
 // toolkit_common: the parts of the toolkit that are the same for every port.
 #include "toolkit/toolkit.h"
 
+#include "support/resources.h"
+#include "support/strlist.h"
+
 #include <cstring>
 
 TkEvent tk_event(int kind, TkWindow *window) {

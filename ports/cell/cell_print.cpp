@@ -2,6 +2,7 @@
 // A page is a canvas of text cells; a finished page goes to the port as text
 // lines, one band per page.
 #include "ports/cell/cell.h"
+#include "support/memory.h"
 
 #include <cstring>
 

@@ -3,6 +3,8 @@
 #include "ports/cell/cell.h"
 
 #include "support/findfile.h"
+#include "support/memory.h"
+#include "support/strlist.h"
 
 #include <algorithm>
 #include <cstdlib>

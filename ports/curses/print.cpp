@@ -8,7 +8,9 @@
 // job runs a box says "Printing NAME..."; Esc between pages cancels it.
 #include "ports/curses/port.h"
 
+#include "support/memory.h"
 #include "support/profile.h"
+#include "support/resources.h"
 
 #include <algorithm>
 #include <cerrno>

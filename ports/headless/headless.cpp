@@ -8,6 +8,7 @@
 
 #include "ports/cell/cell.h"
 #include "support/messages.h"
+#include "support/strlist.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,6 +10,8 @@
 // its texts and numbers and falls back to the default for anything unknown.
 // Each page is one band covering the whole page.
 #include "ports/qt/qt_port.h"
+#include "support/memory.h"
+#include "support/resources.h"
 
 #include <QApplication>
 #include <QClipboard>

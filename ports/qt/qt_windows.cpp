@@ -9,6 +9,7 @@
 // sub-window moves that one to the front of the list. A closed window's
 // memory stays until no handler runs, so a handler may close its own window.
 #include "ports/qt/qt_port.h"
+#include "support/strlist.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -3,6 +3,8 @@
 #include "app/shell.h"
 #include "app/window_list.h"
 #include "ports/headless/headless.h"
+#include "support/memory.h"
+#include "support/strlist.h"
 
 #include <gtest/gtest.h>
 

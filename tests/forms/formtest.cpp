@@ -2,6 +2,7 @@
 #include "tests/forms/formtest.h"
 
 #include "ports/headless/headless.h"
+#include "support/resources.h"
 
 FakeDefs *FakeDefs::active_ = nullptr;
 

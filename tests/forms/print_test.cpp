@@ -10,6 +10,7 @@
 #include "ports/cell/cell.h"
 #include "ports/headless/headless.h"
 #include "support/findfile.h"
+#include "support/memory.h"
 #include "support/profile.h"
 #include "tests/common/testdir.h"
 #include "tests/forms/formtest.h"

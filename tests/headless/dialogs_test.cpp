@@ -2,6 +2,7 @@
 // headless port.
 #include "ports/cell/cell.h"
 #include "ports/headless/headless.h"
+#include "support/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 // Windows, events, controls, keys and menus of the headless port.
+#include "support/memory.h"
+#include "support/strlist.h"
 #include "toolkit/menu_resource.h"
 #include "ports/cell/cell.h"
 #include "ports/headless/headless.h"

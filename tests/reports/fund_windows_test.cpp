@@ -10,6 +10,7 @@
 #include "risk/risk.h"
 #include "support/findfile.h"
 #include "support/memory.h"
+#include "support/resources.h"
 #include "tests/common/testdir.h"
 #include "tests/funds/sample_db.h"
 #include "tests/reports/report_db.h"

@@ -10,6 +10,7 @@
 #include "support/messages.h"
 #include "support/numfmt.h"
 #include "support/profile.h"
+#include "support/resources.h"
 #include "tests/common/testdir.h"
 #include "tests/funds/sample_db.h"
 

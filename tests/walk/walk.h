@@ -11,6 +11,7 @@
 #include "ports/headless/headless.h"
 #include "risk/risk.h"
 #include "support/findfile.h"
+#include "support/strlist.h"
 #include "tests/common/testdir.h"
 #include "tests/reports/report_db.h"
 

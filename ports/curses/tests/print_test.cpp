@@ -2,6 +2,7 @@
 // without a terminal: jobs go to real files in a temporary folder and to real
 // commands (no shell is involved unless the command itself is one).
 #include "ports/curses/port.h"
+#include "support/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // events, keys, controls, drawing, dialogs, printing and the clipboard.
 #include "ports/qt/tests/qt_test.h"
 
+#include "support/memory.h"
+#include "support/strlist.h"
 #include "tests/common/testdir.h"
 
 #include <QAction>

@@ -6,6 +6,7 @@
 #include "forms/form.h"
 #include "forms/form_ids.h"
 #include "support/findfile.h"
+#include "support/memory.h"
 #include "support/profile.h"
 #include "tests/common/testdir.h"
 
