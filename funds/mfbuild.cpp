@@ -177,10 +177,11 @@ bool mfb_higher_first(int k) {
 
 void mfb_rank(MfbData *data) {
     size_t n = data->funds.size();
+    // Equal values keep the table order, the order every fund list starts from.
+    const std::vector<int> table = mfb_table_order(*data);
     std::vector<int> order(n);
     for (int k = 0; k < MF_MEASURES; k++) {
-        for (size_t i = 0; i < n; i++)
-            order[i] = (int)i;
+        order = table;
         bool higher = mfb_higher_first(k);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             float x = data->funds[(size_t)a].measure[k], y = data->funds[(size_t)b].measure[k];
@@ -207,10 +208,12 @@ std::vector<int> mfb_table_order(const MfbData &data) {
     std::vector<int> order(data.funds.size());
     for (size_t i = 0; i < order.size(); i++)
         order[i] = (int)i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return position[(size_t)data.funds[(size_t)a].family] <
-               position[(size_t)data.funds[(size_t)b].family];
-    });
+    // A fund naming no family (which mfb_write refuses) goes last.
+    auto place = [&](int i) {
+        int f = data.funds[(size_t)i].family;
+        return f >= 0 && (size_t)f < position.size() ? position[(size_t)f] : (int)position.size();
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return place(a) < place(b); });
     return order;
 }
 

@@ -54,7 +54,8 @@ enum { MFB_PAGE_SIZE = 4096, MFB_FIELD_CITY = 7, MFB_RESERVED_FIELDS = 11 };
 bool mfb_higher_first(int k);
 
 // Fills every fund's ranks: its position among all funds in measure k, funds
-// without the measure after all that have one; ties keep the data's order.
+// without the measure after all that have one; equal values in table order
+// (mfb_table_order).
 void mfb_rank(MfbData *data);
 
 // Writes the database "PVN" into dir (which must exist). Returns true, or

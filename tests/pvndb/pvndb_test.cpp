@@ -1,5 +1,6 @@
 // The data tool as a user runs it: sample, import, dump, export and check.
 #include "tests/common/testdir.h"
+#include "tests/funds/sample_db.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,29 @@ std::vector<std::string> files_in(const std::string &dir) {
                 names.push_back(e->d_name);
     closedir(d);
     return names;
+}
+
+// The rows a query gives on an SQLite file: columns joined by '|', rows ended by
+// '\n' (NULL as an empty column); "error: ..." when the query fails.
+std::string sqlite_rows(const char *file, const char *sql) {
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *s = nullptr;
+    std::string rows;
+    if (sqlite3_open(file, &db) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+        rows = std::string("error: ") + sqlite3_errmsg(db);
+    } else {
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); c++) {
+                const unsigned char *t = sqlite3_column_text(s, c);
+                rows += (c ? "|" : "") + std::string(t ? (const char *)t : "");
+            }
+            rows += "\n";
+        }
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
 }
 
 const char *k_family_header =
@@ -103,6 +127,42 @@ TEST_F(Pvndb, ImportThenDumpGivesTheDataBack) {
     EXPECT_EQ(read_file("u.csv"), funds_csv());
 }
 
+TEST_F(Pvndb, SampleAndItsReimportedDumpAreTheSameData) {
+    // Many funds share a load, a minimum investment or a rounded return: their
+    // ranks follow the table order in both, so the rank files match. (The
+    // fund records differ only in where their family records are.)
+    mkdir("a", 0755);
+    mkdir("b", 0755);
+    ASSERT_EQ(pvndb("sample --out a --funds 600 --families 40 --seed 3").status, 0);
+    ASSERT_EQ(pvndb("dump a --families f.csv --funds u.csv").status, 0);
+    ToolRun imp = pvndb("import --families f.csv --funds u.csv --out b");
+    ASSERT_EQ(imp.status, 0) << imp.err;
+    for (const char *file : {"PVN.dbd", "PVN.d02", "PVN.d03"}) {
+        std::string a = read_file(std::string("a/") + file);
+        EXPECT_FALSE(a.empty()) << file;
+        EXPECT_TRUE(a == read_file(std::string("b/") + file)) << file;
+    }
+    EXPECT_EQ(pvndb("dump b").out, pvndb("dump a").out);
+}
+
+TEST_F(Pvndb, ExportTakesTwoFamiliesOfOneName) {
+    MfbData data;
+    data.year = 2025;
+    data.families = {family("Twin Funds"), family("Twin Funds", "NNNNNNNNNNNNN", 2.0f)};
+    data.funds = {fund(0, "First Twin", 0, {1, 2, 3}), fund(1, "Second Twin", 1, {4, 5, 6})};
+    mfb_rank(&data);
+    mkdir("db", 0755);
+    std::string error;
+    ASSERT_TRUE(mfb_write(data, "db", &error)) << error;
+    ASSERT_EQ(pvndb("check db --quiet").status, 0);
+    ToolRun r = pvndb("export --sqlite out.sqlite db");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string rows = sqlite_rows("out.sqlite", "SELECT f.name, CAST(f.assets AS INTEGER), m.name"
+                                                 " FROM funds m JOIN families f"
+                                                 " ON f.number = m.family ORDER BY m.number");
+    EXPECT_EQ(rows, "Twin Funds|1|First Twin\nTwin Funds|2|Second Twin\n");
+}
+
 TEST_F(Pvndb, BadRowsAreReportedAndNothingIsWritten) {
     mkdir("db", 0755);
     ASSERT_EQ(pvndb("sample --out db --funds 20 --families 3").status, 0);
@@ -163,22 +223,9 @@ TEST_F(Pvndb, ExportToSqlite) {
     mkdir("db", 0755);
     ASSERT_EQ(pvndb("import --families families.csv --funds funds.csv --out db").status, 0);
     ASSERT_EQ(pvndb("export --sqlite out.sqlite db").status, 0);
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open("out.sqlite", &db), SQLITE_OK);
-    sqlite3_stmt *s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT f.name, m.name, m.ret10 IS NULL, m.rank_ret1 FROM funds m"
-                                 " JOIN families f ON f.number = m.family ORDER BY m.number",
-                                 -1, &s, nullptr),
-              SQLITE_OK);
-    std::string rows;
-    while (sqlite3_step(s) == SQLITE_ROW)
-        rows += std::string((const char *)sqlite3_column_text(s, 0)) + "|" +
-                (const char *)sqlite3_column_text(s, 1) + "|" +
-                std::to_string(sqlite3_column_int(s, 2)) + "|" +
-                std::to_string(sqlite3_column_int(s, 3)) + "\n";
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    std::string rows =
+        sqlite_rows("out.sqlite", "SELECT f.name, m.name, m.ret10 IS NULL, m.rank_ret1 FROM funds m"
+                                  " JOIN families f ON f.number = m.family ORDER BY m.number");
     EXPECT_EQ(rows, "Bay, Cove & Co|Bay Growth|0|0\n"
                     "Bay, Cove & Co|Bay \"Safe\" Bond|0|2\n"
                     "Other|Lone Fund|1|3\n"

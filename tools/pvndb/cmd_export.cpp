@@ -3,7 +3,9 @@
 // Tables: families (number = the program's family number), funds (number =
 // the program's fund number, family = a family number, the ten measures and
 // their ranks, the detail figures) and notes (fund, line, text). Missing
-// values are NULL. Every value goes in through bound parameters.
+// values are NULL. Every value goes in through bound parameters. Family names
+// are not unique: a database may hold two families of one name (the program
+// lists both), and the export takes every database the check calls sound.
 #include "commands.h"
 
 #include "funds/mfdata.h"
@@ -21,7 +23,7 @@ struct ExportArgs {
 };
 
 const char *const k_schema =
-    "CREATE TABLE families (number INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, assets REAL,"
+    "CREATE TABLE families (number INTEGER PRIMARY KEY, name TEXT NOT NULL, assets REAL,"
     " phone TEXT, city TEXT, bank_withdrawals INTEGER, telephone_transfers INTEGER,"
     " monthly_payouts INTEGER, discount_brokerage INTEGER, ira INTEGER, sep_ira INTEGER,"
     " sar_sep INTEGER, b403 INTEGER, k401 INTEGER, keogh INTEGER, profit_sharing INTEGER,"
