@@ -16,7 +16,8 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 echo "==> Building (clang, ASan + UBSan)"
 cmake --build build/asan -j "$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+# LeakSanitizer stays on whatever else ASAN_OPTIONS says (the last setting wins).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0}:detect_leaks=1
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 echo "==> Running the tests"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 900

@@ -7,6 +7,7 @@
 #include "funds/mfdata.h"
 #include "support/resources.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -238,6 +239,19 @@ int app_startup(void) {
 
 void app_shutdown(void) {
     tk_wait_cursor();
+    // The windows still open (an end the program consented to without closing
+    // them) go first, so that each frees what it owns while the data is open.
+    // A close may take other windows with it: the front one is looked up anew
+    // each time, and the loop stops once the list no longer shrinks.
+    for (int before = INT_MAX;;) {
+        StrList *list = tk_window_list();
+        int n = sl_count(list);
+        TkWindow *w = n > 0 && n < before ? (TkWindow *)sl_data(sl_first(list)) : nullptr;
+        sl_free(list);
+        if (!w) break;
+        before = n;
+        tk_window_close(w);
+    }
     parts.db_close();
     parts.settings_save();
 }

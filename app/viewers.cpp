@@ -74,9 +74,10 @@ int callback(int event, FormEvent *ev) {
     case VIEW_ID_CANCEL:
     case FE_CANCEL:
         shell_default_menu();
-        mem_free(name);
-        form_set_app_data(ev->window, 0);
         return 0;
+    case FE_DESTROYED:
+        mem_free(name);
+        return 1;
     case FE_ACTIVATE:
         if (ev->value) {
             tk_menu_enable(CMD_CLOSE, 1);

@@ -22,16 +22,28 @@
 #include "support/strlist.h"
 
 // ---- Event codes ---------------------------------------------------------------
+// The callback's event is one of these codes or the id of the item that
+// changed or was operated (1..FORM_ITEM_ID_MAX; ids stay below FE_ACTIVATE).
 enum {
-    FE_CREATE = 0,
-    FE_ACTIVATE = 9002,
-    FE_CANCEL = 9003,
+    FE_CREATE = 0,      // the form is built, not yet shown; 0 refuses it
+    FE_ACTIVATE = 9002, // value: 1 the window became active, 0 it stopped being
+    FE_CANCEL = 9003,   // Escape or a close request; 0 closes the window
     FE_LIST_MOVE = 9005,
-    FE_COMMAND = 9100,
+    FE_COMMAND = 9100, // value: the menu command
     FE_ENTER = 9101,
     FE_LEAVE = 9102,
     FE_REDRAWN = 9104,
+    // The window is gone, however it was closed (a callback's 0, a close by
+    // the shell or at shutdown). Sent once to every form whose form_open
+    // returned its window, last of all its events: the callback releases what
+    // it owns (its app data). ev->window only identifies the dead window; no
+    // toolkit call may use it, and the result is ignored.
+    FE_DESTROYED = 9106,
 };
+
+// The largest item id a definition may give (item events share the callback's
+// event with the FE_ codes).
+enum { FORM_ITEM_ID_MAX = 8999 };
 
 // Item ids the program's definitions use by convention.
 enum { FORM_ID_ACCEPT = 1, FORM_ID_CANCEL = 2, FORM_ID_LABEL = 999 };
@@ -68,7 +80,6 @@ enum {
 
 // Handed to the callback with every event; lives inside the Form.
 struct FormEvent {
-    int16_t reserved;
     TkWindow *window;
     int16_t value; // activation flag, command number, or 1 for a list's double click / Enter
 };
@@ -179,6 +190,7 @@ struct Form {
     int busy;         // nesting depth of the runtime's calls into this form
     int dead;         // the window is gone; the form is released when busy drops to 0
     int close_asked;  // the window's destruction has been requested
+    int opened;       // form_open returned the window: the callback hears FE_DESTROYED
 };
 
 // ---- Loading (formload) --------------------------------------------------------

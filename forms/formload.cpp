@@ -331,6 +331,10 @@ int read_item_options(FormItem *it) {
     return 1;
 }
 
+bool item_id_ok(int id) {
+    return id >= 1 && id <= FORM_ITEM_ID_MAX;
+}
+
 int read_item(FormItem *it) {
     char word[DEF_WORD_MAX + 1];
     if (!def_read_word(word)) return invalid();
@@ -338,6 +342,7 @@ int read_item(FormItem *it) {
     if (!def_read_int(&it->id) || !def_read_int(&it->cx) || !def_read_int(&it->cy) ||
         !def_read_int(&it->cw) || !def_read_int(&it->ch))
         return invalid();
+    if (!item_id_ok(it->id)) return invalid(); // it would read as an event code
     it->justify = 'L';
     it->state = IS_ENABLED | IS_EMPTY | IS_VISIBLE;
     switch (kind) {
@@ -405,6 +410,7 @@ int replicate(FormGroup *g) {
         FormItem *dst = &g->items[i];
         const FormItem *src = &g->items[i - count];
         if (!copy_item(dst, src)) return 0; // form_free releases the partial copy
+        if (!item_id_ok(src->id + g->increment)) return invalid();
         dst->id = (int16_t)(src->id + g->increment);
         if (g->kind == 'R')
             dst->cy = (int16_t)(src->cy + 1);

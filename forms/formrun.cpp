@@ -380,6 +380,13 @@ int dispatch(Form *f, TkEvent *e) {
         f->dead = 1;
         f->window = nullptr;
         tk_window_set_handler(e->window, nullptr, nullptr);
+        if (f->opened && f->callback) {
+            // Not through form_notify: a closing form hears this one too.
+            f->event.window = e->window;
+            f->event.value = 0;
+            f->callback(FE_DESTROYED, &f->event);
+            f->event.window = nullptr;
+        }
         return 1;
     case TK_EV_COMMAND: {
         if (e->command == FORM_CMD_HELP) {
@@ -944,9 +951,12 @@ TkWindow *form_open(int index_id, FormCallback callback, intptr_t app_data) {
     f->busy = 0;
     TkWindow *w = f->window;
     if (f->flags & FORM_CLOSING) {
-        finish(f); // the callback refused the form right after creating it
+        // The callback refused the form right after creating it: the caller
+        // gets nullptr and keeps what it handed over, so no FE_DESTROYED.
+        finish(f);
         return nullptr;
     }
+    f->opened = 1;
     return w;
 }
 

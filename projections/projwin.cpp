@@ -306,7 +306,7 @@ void save_command(TkWindow *w, ProjectionRecord *rec) {
     enable_menu();
 }
 
-// Closing: 0 when the window goes (the record is freed), 1 when it stays.
+// Closing: 0 when the window goes (FE_DESTROYED frees the record), 1 when it stays.
 int close_window(TkWindow *w, ProjectionRecord *rec) {
     if (form_modified()) {
         char title[256], question[512];
@@ -320,8 +320,6 @@ int close_window(TkWindow *w, ProjectionRecord *rec) {
         // window, so that the changes are not lost.
         if (answer == 1 && !save(rec)) return 1;
     }
-    form_set_app_data(w, 0);
-    mem_free(rec);
     shell_default_menu();
     return 0;
 }
@@ -401,6 +399,9 @@ int callback(int event, FormEvent *ev) {
     case PROJ_ID_CANCEL:
     case FE_CANCEL:
         return close_window(w, rec);
+    case FE_DESTROYED:
+        mem_free(rec);
+        return 1;
     case PROJ_ID_GRAPH:
         if (solve(rec)) {
             form_enable(PROJ_ID_RECALC, 0);

@@ -229,9 +229,10 @@ int callback(int event, FormEvent *ev) {
     case FE_CANCEL:
         if (!note_check(ev->window, nav)) return 1;
         shell_default_menu();
-        array_free(nav);
-        form_set_app_data(ev->window, 0);
         return 0;
+    case FE_DESTROYED:
+        array_free(nav);
+        return 1;
     case DETAIL_ID_FAMILY_BUTTON:
         family_detail_show(mf_family_name(mf_fund_family(current_fund(nav))));
         return 1;

@@ -230,11 +230,12 @@ int report_callback(int event, FormEvent *ev) {
     }
     case FAMRPT_ID_CANCEL:
     case FE_CANCEL:
-        fund_report_free(report);
-        mem_free(fw);
-        form_set_app_data(ev->window, 0);
         shell_default_menu();
         return 0;
+    case FE_DESTROYED:
+        fund_report_free(report);
+        mem_free(fw);
+        return 1;
     case FE_ACTIVATE:
         if (ev->value)
             menu_state(1, 0, 1, 1);
@@ -339,6 +340,7 @@ StrList *family_report_text(const FundReport *report) {
 void family_detail_show(const char *family_name) {
     char topic[200];
     const char *tmpl = res_string(TEXT_FAMILY_TOPIC);
-    report_fill_template(topic, sizeof topic, tmpl ? tmpl : "%s", 0, family_name ? family_name : "");
+    report_fill_template(topic, sizeof topic, tmpl ? tmpl : "%s", 0,
+                         family_name ? family_name : "");
     help_show_on(topic);
 }

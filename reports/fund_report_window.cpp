@@ -29,8 +29,9 @@ bool risk_before(const RiskEntry &a, const RiskEntry &b) {
     return a.fund < b.fund;
 }
 
-FundReport *report_of(TkWindow *w) {
-    return (FundReport *)form_app_data(w);
+// The report of the form being served (its window may be gone: FE_DESTROYED).
+FundReport *current_report(void) {
+    return (FundReport *)form_app_data(nullptr);
 }
 
 // The report's lines into list 100 and the count and heading texts; false
@@ -104,7 +105,7 @@ void print(TkWindow *w, FundReport *r) {
 }
 
 int callback(int event, FormEvent *ev) {
-    FundReport *r = report_of(ev->window);
+    FundReport *r = current_report();
     if (!r) return event == FE_CREATE ? 0 : 1;
     switch (event) {
     case FE_CREATE:
@@ -137,10 +138,11 @@ int callback(int event, FormEvent *ev) {
     }
     case FUNDRPT_ID_CANCEL:
     case FE_CANCEL:
-        form_set_app_data(ev->window, 0);
-        fund_report_free(r);
         shell_default_menu();
         return 0;
+    case FE_DESTROYED:
+        fund_report_free(r);
+        return 1;
     case FE_ACTIVATE:
         if (ev->value)
             report_menu();

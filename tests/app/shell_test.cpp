@@ -27,6 +27,7 @@ int child_handler(TkWindow *w, TkEvent *e) {
         commands_seen[w].push_back(e->command);
         return 1;
     case TK_EV_DESTROYED:
+        trace.push_back("destroyed");
         shell_forget(w);
         return 1;
     default:
@@ -144,15 +145,15 @@ TEST_F(Shell, QuitStopsAtAWindowThatRefuses) {
     child("A");
     refuse[b] = 1;
     hl_key('q', 0, 0, 1); // Alt+Q
-    EXPECT_EQ(trace, (std::vector<std::string>{"close request 0", "close request 1"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"close request 0", "destroyed", "close request 1"}));
     EXPECT_EQ(hl_window_titles(), (std::vector<std::string>{"B", "C"}));
     EXPECT_FALSE(hl_ended());
     // Once B gives in, Quit closes the rest and ends.
     refuse.erase(b);
     trace.clear();
     hl_menu(CMD_QUIT);
-    EXPECT_EQ(trace, (std::vector<std::string>{"close request 0", "close request 0", "db close",
-                                               "settings save"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"close request 0", "destroyed", "close request 0",
+                                               "destroyed", "db close", "settings save"}));
     EXPECT_TRUE(hl_ended());
     (void)c;
 }
@@ -173,8 +174,13 @@ TEST_F(Shell, QuitQueryConsentsAndShutsDownWithoutAskingTheWindows) {
     start_without_about();
     child("A");
     refuse[tk_active_window()] = 1;
+    child("B");
+    // The windows are not asked, but they are destroyed before the data closes,
+    // so each frees what it owns.
     EXPECT_EQ(hl_close_main(), 1);
-    EXPECT_EQ(trace, (std::vector<std::string>{"db close", "settings save"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"destroyed", "destroyed", "db close", "settings save"}));
+    EXPECT_TRUE(hl_window_titles().empty());
     EXPECT_TRUE(hl_ended());
 }
 

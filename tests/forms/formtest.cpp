@@ -69,6 +69,10 @@ int log_callback(int event, FormEvent *ev) {
     case FE_ACTIVATE:
         name = "activate " + std::to_string(ev->value);
         break;
+    case FE_DESTROYED:
+        name = "destroyed";
+        g_log->destroyed_window = ev->window;
+        break;
     default:
         name = std::to_string(event);
         if (ev->value) name += "/" + std::to_string(ev->value);

@@ -24,12 +24,14 @@ class FakeDefs {
 };
 
 // Every event a test form's callback received, as text: "create", "enter",
-// "leave", "cancel", "redrawn", "list-move", "command 262", "activate 1", or
+// "leave", "cancel", "redrawn", "list-move", "command 262", "activate 1",
+// "destroyed", or
 // the item id as a number ("100").
 struct EventLog {
     std::vector<std::string> events;
     std::map<int, int> results; // event code -> result to return (default 1)
     void (*on_create)(void) = nullptr;
+    TkWindow *destroyed_window = nullptr; // ev->window of FE_DESTROYED
     // The events joined with ", ", without redraw and activation events.
     std::string str(bool all = false) const;
     void clear() { events.clear(); }

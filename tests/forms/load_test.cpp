@@ -430,6 +430,26 @@ TEST(Loader, ReplicatedGroups) {
     form_free(f);
 }
 
+// An item id shares the callback's event with the FE_ codes: a definition
+// whose id (given or made by replication) leaves 1..FORM_ITEM_ID_MAX is invalid.
+TEST(Loader, ItemIdsStayBelowTheEventCodes) {
+    FakeDefs defs;
+    const std::vector<std::vector<std::string>> bad = {
+        {"I 0 0 40 10 'T' 1", "G 0 0 40 10 1", "T 0 2 0 6 1 'x'"},
+        {"I 0 0 40 10 'T' 1", "G 0 0 40 10 1", "B 9003 2 0 6 1 'x'"},
+        {"I 0 0 40 10 'T' 1", "G 0 0 40 10 1 C 2 I 100", "B 8900 2 0 6 1 'x'"},
+    };
+    for (const auto &lines : bad) {
+        defs.define(61500, 61502, lines);
+        EXPECT_EQ(form_load(61500), nullptr) << lines.back();
+        EXPECT_EQ(form_status, FORM_STATUS_INVALID) << lines.back();
+    }
+    defs.define(61500, 61502, {"I 0 0 40 10 'T' 1", "G 0 0 40 10 1", "B 8999 2 0 6 1 'x'"});
+    Form *f = form_load(61500);
+    ASSERT_NE(f, nullptr);
+    form_free(f);
+}
+
 TEST(Loader, OutOfMemoryAtEveryStepReleasesTheForm) {
     FakeDefs defs;
     defs.define(61600, 61601,

@@ -1,6 +1,7 @@
 // The form runtime through the headless port: opening, drawing, events, focus and item operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -297,6 +298,36 @@ TEST_F(FormRun, CancelButtonClosesWhenTheCallbackSaysSo) {
     log.results[2] = 0;
     hl_click(w, 50, 17);
     EXPECT_EQ(hl_find_window("Savings Projection"), nullptr);
+}
+
+// However the window goes, its callback hears FE_DESTROYED once, last; a form
+// refused at its creation never does (its opener keeps what it handed over).
+TEST_F(FormRun, DestroyedReachesTheCallbackOnceHoweverTheWindowGoes) {
+    enum Way { CALLBACK_ZERO, CLOSED_FROM_OUTSIDE, CLOSE_BOX_ZERO };
+    for (Way way : {CALLBACK_ZERO, CLOSED_FROM_OUTSIDE, CLOSE_BOX_ZERO}) {
+        EventLog run;
+        TkWindow *w = open_logged(1000, &run);
+        ASSERT_NE(w, nullptr);
+        run.clear();
+        if (way == CALLBACK_ZERO) {
+            run.results[2] = 0;
+            hl_click(w, 50, 17); // ~Cancel
+        } else if (way == CLOSED_FROM_OUTSIDE) {
+            tk_window_close(w);
+        } else {
+            run.results[FE_CANCEL] = 0;
+            hl_close_box(w);
+        }
+        hl_pending();
+        EXPECT_EQ(hl_find_window("Savings Projection"), nullptr) << way;
+        ASSERT_FALSE(run.events.empty()) << way;
+        EXPECT_EQ(run.events.back(), "destroyed") << way;
+        EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "destroyed"), 1) << way;
+        EXPECT_EQ(run.destroyed_window, w) << way;
+    }
+    log.results[FE_CREATE] = 0;
+    EXPECT_EQ(open_logged(1000, &log), nullptr);
+    EXPECT_EQ(log.str(true), "create");
 }
 
 TEST_F(FormRun, RadioRunOfMoreThanThirtyStops) {
