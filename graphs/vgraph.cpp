@@ -327,6 +327,7 @@ TkWindow *graph_open_window(int index_id, GraphCallback callback, void *user_dat
         report_failure();
         return nullptr;
     }
+    tk_window_set_kind(w, TK_WINDOW_GRAPH);
     g->window = w;
     g->canvas = tk_window_canvas(w);
     TkDeviceMetrics m;

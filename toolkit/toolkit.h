@@ -128,6 +128,12 @@ TkWindow *tk_main_window(void);
 TkWindow *tk_window_create(const char *title, TkHandler handler, void *data);
 void tk_window_set_handler(TkWindow *w, TkHandler handler, void *data);
 void *tk_window_data(TkWindow *w);
+// What a window shows, for a port that lays some kinds out its own way: the
+// character-mode port gives a graph the whole screen. Windows start as
+// TK_WINDOW_PLAIN; set the kind before placing the window.
+enum TkWindowKind { TK_WINDOW_PLAIN = 0, TK_WINDOW_GRAPH = 1 };
+void tk_window_set_kind(TkWindow *w, int kind);
+int tk_window_kind(TkWindow *w); // TK_WINDOW_PLAIN for nullptr or a closed window
 // Places the child's client area at (x, y) of the main window's client area
 // with the given size. The port clips it to what the screen can show.
 void tk_window_place(TkWindow *w, int x, int y, int width, int height);

@@ -77,6 +77,7 @@ struct TkWindow {
     int visible;
     int dead;    // closed; kept until the outermost event has returned
     int closing; // its destroyed event is being delivered
+    int kind;    // TK_WINDOW_*
     std::string title;
     TkHandler handler;
     void *data;
@@ -138,6 +139,8 @@ TkWindow *cell_main_window(void);
 TkWindow *cell_window_create(const char *title, TkHandler handler, void *data);
 void cell_window_set_handler(TkWindow *w, TkHandler handler, void *data);
 void *cell_window_data(TkWindow *w);
+void cell_window_set_kind(TkWindow *w, int kind);
+int cell_window_kind(TkWindow *w);
 void cell_window_place(TkWindow *w, int x, int y, int width, int height);
 void cell_window_show(TkWindow *w, int show);
 int cell_window_visible(TkWindow *w);

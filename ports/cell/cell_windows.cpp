@@ -232,6 +232,13 @@ void *cell_window_data(TkWindow *w) {
     return w && !w->dead ? w->data : nullptr;
 }
 
+void cell_window_set_kind(TkWindow *w, int kind) {
+    if (w && !w->dead && !w->is_main) w->kind = kind;
+}
+int cell_window_kind(TkWindow *w) {
+    return w && !w->dead ? w->kind : TK_WINDOW_PLAIN;
+}
+
 void cell_window_place(TkWindow *w, int x, int y, int width, int height) {
     if (!w || w->is_main || w->dead) return;
     w->x = x, w->y = y;

@@ -56,9 +56,9 @@ int menu_has_letter(int letter);
 void menu_draw_bar(Grid &g, int open);
 
 // ---- The full-screen graph ----------------------------------------------------------
-// The window shown as a full-screen graph: the active child window when it
-// is a graph window of the graph runtime (placed over the whole screen by
-// tk_window_place), or has no controls and dots drawn on it; else nullptr.
+// The window shown as a full-screen graph: the active child window when its
+// kind is TK_WINDOW_GRAPH (tk_window_place puts it over the whole screen);
+// else nullptr.
 TkWindow *graph_screen_window(void);
 // Composes the graph screen with its "F3=Print Esc=Cancel" line.
 void graph_screen_compose(Grid &g, TkWindow *w);

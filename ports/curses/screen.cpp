@@ -3,8 +3,6 @@
 // modal boxes — and the full-screen graph.
 #include "ports/curses/port.h"
 
-#include "graphs/graphrun.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -256,11 +254,7 @@ void screen_resized(void) {
 TkWindow *graph_screen_window(void) {
     TkWindow *w = cell_active_window();
     if (!w || !w->visible) return nullptr;
-    if (w->handler == graph_window_handler) return w;
-    if (!w->controls.empty()) return nullptr;
-    for (const CellChar &c : w->canvas.cells)
-        if (c.dots) return w;
-    return nullptr;
+    return tk_window_kind(w) == TK_WINDOW_GRAPH ? w : nullptr;
 }
 
 char32_t graph_dot_glyph(unsigned char dots, int video) {

@@ -9,14 +9,13 @@
 // destination by ports/curses/print.cpp. Clipboard: none (the put functions
 // return 0). Beep: the terminal's. Memory, resources and string lists are the core's.
 #include "toolkit/toolkit.h"
-#include "graphs/graphrun.h"
 #include "ports/cell/cell.h"
 #include "ports/curses/port.h"
 
 #include <cstdarg>
 
 void tk_window_place(TkWindow *w, int x, int y, int width, int height) {
-    if (w && w->handler == graph_window_handler) {
+    if (tk_window_kind(w) == TK_WINDOW_GRAPH) {
         // Graphs take the whole screen in this build; the last line keeps the keys.
         x = y = 0;
         width = cell_screen_cols() * CELL_W;

@@ -76,6 +76,7 @@ struct TkWindow {
     std::string title;
     std::vector<TkControl *> controls;
     int visible, dead;
+    int kind;          // TK_WINDOW_*
     int width, height; // the client size
     int caret_x, caret_y, caret_on, caret_ascent, caret_descent;
 };

@@ -279,6 +279,13 @@ void *tk_window_data(TkWindow *w) {
     return w && !w->dead ? w->data : nullptr;
 }
 
+void tk_window_set_kind(TkWindow *w, int kind) {
+    if (w && !w->dead && !w->is_main) w->kind = kind;
+}
+int tk_window_kind(TkWindow *w) {
+    return w && !w->dead ? w->kind : TK_WINDOW_PLAIN;
+}
+
 void tk_window_place(TkWindow *w, int x, int y, int width, int height) {
     if (!valid_child(w) || !w->sub || !w->view) return;
     QSize area = S.mdi->viewport()->size();

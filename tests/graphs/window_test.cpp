@@ -134,6 +134,9 @@ TEST_F(GraphWindow, OpensCentredWithTheDefinitionsTitleAndDraws) {
     ASSERT_NE(w, nullptr);
     hl_pending();
     EXPECT_EQ(hl_window_titles(), std::vector<std::string>{"Savings Projection"});
+    // The window says it shows a graph (the terminal port gives it the whole screen).
+    EXPECT_EQ(tk_window_kind(w), TK_WINDOW_GRAPH);
+    EXPECT_EQ(tk_window_kind(tk_window_create("plain", nullptr, nullptr)), TK_WINDOW_PLAIN);
     EXPECT_EQ(f.events.front(), GRAPH_EV_CREATE);
     EXPECT_TRUE(tk_menu_enabled(GRAPH_CMD_COPY));
     std::string text = hl_text(w);

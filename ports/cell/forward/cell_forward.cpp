@@ -22,6 +22,12 @@ void tk_window_set_handler(TkWindow *w, TkHandler handler, void *data) {
 void *tk_window_data(TkWindow *w) {
     return cell_window_data(w);
 }
+void tk_window_set_kind(TkWindow *w, int kind) {
+    cell_window_set_kind(w, kind);
+}
+int tk_window_kind(TkWindow *w) {
+    return cell_window_kind(w);
+}
 void tk_window_show(TkWindow *w, int show) {
     cell_window_show(w, show);
 }
