@@ -1,6 +1,7 @@
 // bench_solve: the worst-case projection solve, a rate search over a long monthly
-// term that runs all of its iterations (2 bracket evaluations and 30 halvings,
-// each walking every period in 32-bit floats). The reference is the same search
+// term for a target that no rate meets within one unit, so the search narrows
+// until the rate cannot move by a smaller float step (each evaluation walking
+// every period in 32-bit floats). The reference is a bisection of 30 halvings
 // over the textbook closed form of the relation in doubles, which costs no walk
 // over the periods; the ratio shows what the period-by-period series costs.
 #include "projections/projrec.h"
@@ -28,8 +29,8 @@ void BM_SolveRate(benchmark::State &state) {
     }
 }
 
-// (1 + r)^n A + B (1 + r) ((1 + r)^n - 1) / r, bisection with the same bracket,
-// tolerance and iteration limit.
+// (1 + r)^n A + B (1 + r) ((1 + r)^n - 1) / r, bisection with the same bracket
+// and tolerance, at most 30 halvings.
 double closed_form_rate(double start, double periodic, double n, double end) {
     auto value = [&](double r) {
         const double g = std::pow(1 + r, n);
@@ -78,7 +79,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    printf("\nTime per solve (rate unknown, monthly term, 32 evaluations):\n");
+    printf("\nTime per solve (rate unknown, monthly term):\n");
     for (const char *n : {"360", "1200", "9999"}) {
         const auto ours = collector.ns.find(std::string("BM_SolveRate/") + n);
         const auto ref = collector.ns.find(std::string("BM_SolveRateClosedForm/") + n);

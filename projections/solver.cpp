@@ -8,6 +8,9 @@
 // number) or a solved quantity that is not a finite number gives outcome 2. No
 // trap is enabled and no floating-point state is changed. An overflow at a
 // bracket end only says the end is far beyond the target, so the search goes on.
+//
+// Whatever solved it, closed form or search, a solved quantity is put back into
+// the relation before it is reported solved (outcome 3 when it does not meet it).
 #include "projections/solver.h"
 
 #include "toolkit/toolkit.h"
@@ -25,6 +28,7 @@ namespace {
 struct Relation {
     float *start, *periodic, *rate, *periods, *end;
     float end_inflation, payment_growth;
+    bool annuity;
 };
 
 // The number of whole periods is a 16-bit count: a term must lie in [0, 32768).
@@ -59,78 +63,198 @@ bool inputs_usable(const Relation &r) {
     return !(r.end_inflation < -1.0f) && !(r.payment_growth < -1.0f);
 }
 
-// ---- Savings: (1 + C)^D A + FV = (1 + a)^D E ----------------------------------
+// ---- The two relations ------------------------------------------------------------
+//
+// A probe evaluates the relation with the unknown at its current value and gives
+// the gap between what the plan yields and its target, in the money of the
+// ending balance, where the year-by-year table shows it: savings (1 + C)^D A + FV
+// against (1 + a)^D E, each side a 32-bit float; annuity the ending balance that
+// is left of A after the income, PV carried to the end, against E. scale is the
+// size of the terms the gap is made of, from which the rounding of the float
+// sums is bounded.
 
-void savings_sides(const Relation &r, float *value, float *target) {
-    const float fv = proj_future_value(*r.periodic, *r.rate, *r.periods, r.payment_growth);
-    *value = f32(power(*r.rate, *r.periods) * *r.start + fv);
-    *target = f32(power(r.end_inflation, *r.periods) * *r.end);
-}
+struct Probe {
+    double gap = 0, scale = 0;
+    int periods = 0;
+};
 
-int16_t bisect(const Relation &r, float *x, float high) {
-    float value, target;
-    *x = high;
-    savings_sides(r, &value, &target);
-    if (incomparable(value, target)) return PROJ_FAULT;
-    if (target > value) return PROJ_ABOVE;
-    *x = 0.0f;
-    savings_sides(r, &value, &target);
-    if (incomparable(value, target)) return PROJ_FAULT;
-    if (target < value) return PROJ_BELOW;
-    float low = 0.0f;
-    *x = (low + high) / 2.0f;
-    for (int i = 0; i < 30; i++) {
-        savings_sides(r, &value, &target);
-        if (incomparable(value, target)) return PROJ_FAULT;
-        if (std::fabs(value - target) < 1.0f) break;
-        if (value < target)
-            low = *x;
-        else
-            high = *x;
-        *x = (low + high) / 2.0f;
+bool probe(const Relation &r, Probe *p) {
+    double gap, scale;
+    if (r.annuity) {
+        // The ending balance the starting balance leaves, against the one wanted:
+        // E - (A - PV) (1 + C)^D / (1 + a)^D, positive where the plan requires
+        // more than A. Carrying A - PV to the end, rather than bringing E back to
+        // today, keeps a wanted ending balance from vanishing beside A in a float.
+        const float pv = proj_present_value(*r.periodic, *r.rate, *r.periods, r.payment_growth);
+        const double to_end = power(*r.rate, *r.periods) / power(r.end_inflation, *r.periods);
+        const double left = (double)*r.start - pv;
+        gap = left == 0 ? (double)*r.end : *r.end - left * to_end;
+        scale = std::fabs(*r.end) + (std::fabs(*r.start) + std::fabs(pv)) * to_end;
+    } else {
+        const float fv = proj_future_value(*r.periodic, *r.rate, *r.periods, r.payment_growth);
+        const double grown = power(*r.rate, *r.periods) * *r.start;
+        const float value = f32(grown + fv);
+        const float target = f32(power(r.end_inflation, *r.periods) * *r.end);
+        if (incomparable(value, target)) return false;
+        gap = (double)value - target;
+        scale = std::fabs(grown) + std::fabs(fv) + std::fabs(target);
     }
-    return PROJ_SOLVED;
+    if (std::isnan(gap)) return false;
+    p->gap = gap;
+    p->scale = scale;
+    p->periods = term_usable(*r.periods) ? (int)*r.periods : 0;
+    return true;
 }
 
-// ---- Annuity: A = E (1 + a)^D / (1 + C)^D + PV ---------------------------------
+// A search stops once the sides are within half a unit, so that a table's last
+// row and the ending balance it works towards round to the same figure.
+const double CLOSE = 0.5;
 
-float annuity_required(const Relation &r) {
-    const float pv = proj_present_value(*r.periodic, *r.rate, *r.periods, r.payment_growth);
-    return f32(*r.end * power(r.end_inflation, *r.periods) / power(*r.rate, *r.periods) + pv);
+// How far apart the sides of a solved relation may be: one currency unit, or,
+// where the float sums cannot resolve one unit (large balances, long terms), the
+// rounding they can accumulate, half a unit in the last place of the terms per
+// period summed.
+double tolerance(const Probe &p) {
+    if (!std::isfinite(p.scale)) return 1.0;
+    return std::fmax(1.0, std::ldexp(p.scale, -24) * (p.periods + 2));
 }
 
-// x1 is the end where the required balance is largest.
-int16_t false_position(const Relation &r, float *x, float x1, float x2) {
-    const float target = *r.start;
-    *x = x1;
-    float r1 = annuity_required(r);
-    if (incomparable(r1, target)) return PROJ_FAULT;
-    if (target > r1) return PROJ_ABOVE;
-    *x = x2;
-    float r2 = annuity_required(r);
-    if (incomparable(r2, target)) return PROJ_FAULT;
-    if (target < r2) return PROJ_BELOW;
-    *x = (x1 + x2) / 2.0f;
-    for (int i = 0; i < 30; i++) {
-        const float req = annuity_required(r);
-        if (incomparable(req, target)) return PROJ_FAULT;
-        if (std::fabs(req - target) < 1.0f) break;
-        if (target > req) {
-            x2 = *x;
-            r2 = req;
-        } else {
-            x1 = *x;
-            r1 = req;
+bool opposite(double a, double b) {
+    return (a < 0) != (b < 0);
+}
+
+// The float halfway between a and b (either order).
+float midpoint(float a, float b) {
+    return f32(a + ((double)b - a) / 2.0);
+}
+
+// Narrows the bracket [a, b], over which the gap changes sign (ga and gb, at the
+// ends, have opposite signs), until the gap is within CLOSE or the ends are
+// neighbouring floats. Illinois false position: when the same end is kept twice
+// running, its gap counts half in the interpolation, so neither end stays fixed;
+// and every three steps that do not halve the bracket are followed by a halving,
+// so the search ends however the float sums round. At neighbouring ends the one
+// with the smaller gap is taken, or with prefer_b the end b (whose gap has the
+// sign the search is after). Leaves the result in *x; false on a fault.
+bool narrow(const Relation &r, float *x, float a, double ga, float b, double gb, bool prefer_b) {
+    double true_a = ga, true_b = gb; // ga and gb are weighted by the Illinois rule
+    int kept = 0, steps_since_check = 0;
+    double width_at_check = std::fabs((double)b - a);
+    bool halve = false;
+    for (int step = 0; step < 400; step++) {
+        float c = midpoint(a, b);
+        if (!halve) {
+            const double t = ((double)a * gb - (double)b * ga) / (gb - ga);
+            const float ft = f32(t);
+            if (std::isfinite(t) && (ft - a) * (double)(ft - b) < 0) c = ft;
         }
-        if (r1 == r2) break;
-        *x = f32(x2 + (double)(x1 - x2) * (target - r2) / (r1 - r2));
+        halve = false;
+        if (c == a || c == b) break; // neighbouring floats
+        *x = c;
+        Probe p;
+        if (!probe(r, &p)) return false;
+        if (std::fabs(p.gap) < CLOSE) return true;
+        if (opposite(p.gap, true_a)) {
+            b = c;
+            gb = true_b = p.gap;
+            if (kept == -1) ga /= 2;
+            kept = -1;
+        } else {
+            a = c;
+            ga = true_a = p.gap;
+            if (kept == 1) gb /= 2;
+            kept = 1;
+        }
+        if (++steps_since_check == 3) {
+            const double width = std::fabs((double)b - a);
+            halve = width > width_at_check / 2;
+            width_at_check = width;
+            steps_since_check = 0;
+        }
     }
-    return PROJ_SOLVED;
+    *x = prefer_b || std::fabs(true_b) <= std::fabs(true_a) ? b : a;
+    return true;
 }
 
+// A search for the unknown x between the bracket ends first and second. The
+// outcome when the gap has one sign over the whole bracket: above (x left at
+// first) when the gap at first is negative, else below (x left at second).
+int16_t search(const Relation &r, float *x, float first, float second) {
+    Probe p1, p2;
+    *x = first;
+    if (!probe(r, &p1)) return PROJ_FAULT;
+    if (std::fabs(p1.gap) < CLOSE) return PROJ_SOLVED;
+    *x = second;
+    if (!probe(r, &p2)) return PROJ_FAULT;
+    if (std::fabs(p2.gap) < CLOSE) return PROJ_SOLVED;
+    if (!opposite(p1.gap, p2.gap)) {
+        *x = p1.gap < 0 ? first : second;
+        return p1.gap < 0 ? PROJ_ABOVE : PROJ_BELOW;
+    }
+    return narrow(r, x, first, p1.gap, second, p2.gap, false) ? PROJ_SOLVED : PROJ_FAULT;
+}
+
+// The term: the smallest term, up to 100 periods, that meets the target. Within a
+// period the sides need not move together (an ending balance in today's money
+// grows all through it while a savings balance grows in steps at whole periods),
+// so the gap may cross zero more than once, and a crossing at a step may pass
+// the target by more than a unit. The whole periods are walked in order; each
+// change of sign is narrowed within its period, and the first crossing that
+// meets the target is the answer. Where the sides cross only in a step, the whole
+// term before it is the answer if rounding alone left it short. (Two crossings
+// inside one period, with the whole terms on either side on the same side of the
+// target, are not looked for.)
+int16_t search_term(const Relation &r) {
+    float *x = r.periods;
+    Probe at_end, at_zero;
+    *x = 100.0f;
+    if (!probe(r, &at_end)) return PROJ_FAULT;
+    *x = 0.0f;
+    if (!probe(r, &at_zero)) return PROJ_FAULT;
+    if (std::fabs(at_zero.gap) < CLOSE) return PROJ_SOLVED;
+    double before = at_zero.gap;
+    bool before_meets = false; // the whole term before met the target within the tolerance
+    bool crossed = false;
+    for (int n = 1; n <= 100; n++) {
+        *x = (float)n;
+        Probe p;
+        if (!probe(r, &p)) return PROJ_FAULT;
+        if (std::fabs(p.gap) < CLOSE) return PROJ_SOLVED;
+        if (opposite(p.gap, before)) {
+            crossed = true;
+            if (!narrow(r, x, (float)(n - 1), before, (float)n, p.gap, true)) return PROJ_FAULT;
+            Probe found;
+            if (!probe(r, &found)) return PROJ_FAULT;
+            if (std::fabs(found.gap) <= tolerance(found)) return PROJ_SOLVED;
+            *x = (float)(n - 1);
+            if (before_meets) return PROJ_SOLVED;
+        }
+        before = p.gap;
+        before_meets = std::fabs(p.gap) <= tolerance(p);
+    }
+    *x = 100.0f;
+    if (before_meets) return PROJ_SOLVED; // short by rounding alone
+    // Crossings that all step past the target: no term meets it.
+    if (crossed) return PROJ_UNSOLVED;
+    *x = at_end.gap < 0 ? 100.0f : 0.0f;
+    return at_end.gap < 0 ? PROJ_ABOVE : PROJ_BELOW;
+}
+
+// Every solved quantity is put back into the relation: a result whose sides are
+// further apart than the tolerance is no solution, whatever found it.
 int16_t finish(const Relation &r, int16_t outcome) {
-    if (outcome == PROJ_SOLVED && !all_finite(r)) return PROJ_FAULT;
-    return outcome;
+    if (outcome != PROJ_SOLVED) return outcome;
+    if (!all_finite(r)) return PROJ_FAULT;
+    Probe p;
+    if (!probe(r, &p)) return PROJ_FAULT;
+    return std::isfinite(p.gap) && std::fabs(p.gap) <= tolerance(p) ? PROJ_SOLVED : PROJ_UNSOLVED;
+}
+
+// With no starting balance and no payments there is nothing to grow or draw: no
+// rate and no term gives an ending balance other than 0.
+bool nothing_in_it(const Relation &r) {
+    return *r.start == 0.0f && *r.periodic == 0.0f && !proj_is_blank(*r.end) && *r.end != 0.0f &&
+           (proj_is_blank(*r.rate) || proj_is_blank(*r.periods));
 }
 
 const char *text(int id) {
@@ -166,16 +290,17 @@ float proj_present_value(float payment, float rate, float periods, float growth)
 
 int16_t proj_solve_savings(float *start, float *periodic, float *rate, float *periods, float *end,
                            float end_inflation, float payment_growth) {
-    const Relation r = {start, periodic, rate, periods, end, end_inflation, payment_growth};
+    const Relation r = {start, periodic, rate, periods, end, end_inflation, payment_growth, false};
     if (!inputs_usable(r)) return PROJ_FAULT;
+    if (nothing_in_it(r)) return PROJ_UNSOLVED;
     if (proj_is_blank(*start)) {
         const float fv = proj_future_value(*periodic, *rate, *periods, payment_growth);
         *start = f32((power(end_inflation, *periods) * *end - fv) / power(*rate, *periods));
         return finish(r, PROJ_SOLVED);
     }
-    if (proj_is_blank(*periods)) return finish(r, bisect(r, periods, 100.0f));
-    if (proj_is_blank(*rate)) return finish(r, bisect(r, rate, 1.0f));
-    if (proj_is_blank(*periodic)) return finish(r, bisect(r, periodic, 100000.0f));
+    if (proj_is_blank(*periods)) return finish(r, search_term(r));
+    if (proj_is_blank(*rate)) return finish(r, search(r, rate, 1.0f, 0.0f));
+    if (proj_is_blank(*periodic)) return finish(r, search(r, periodic, 100000.0f, 0.0f));
     const float fv = proj_future_value(*periodic, *rate, *periods, payment_growth);
     *end = f32((power(*rate, *periods) * *start + fv) / power(end_inflation, *periods));
     return finish(r, PROJ_SOLVED);
@@ -183,17 +308,19 @@ int16_t proj_solve_savings(float *start, float *periodic, float *rate, float *pe
 
 int16_t proj_solve_annuity(float *start, float *periodic, float *rate, float *periods, float *end,
                            float end_inflation, float payment_growth) {
-    const Relation r = {start, periodic, rate, periods, end, end_inflation, payment_growth};
+    const Relation r = {start, periodic, rate, periods, end, end_inflation, payment_growth, true};
     if (!inputs_usable(r)) return PROJ_FAULT;
+    if (nothing_in_it(r)) return PROJ_UNSOLVED;
     if (proj_is_blank(*end)) {
         const float pv = proj_present_value(*periodic, *rate, *periods, payment_growth);
         *end = f32(((double)*start - pv) * power(*rate, *periods) / power(end_inflation, *periods));
         return finish(r, PROJ_SOLVED);
     }
-    if (proj_is_blank(*periods)) return finish(r, false_position(r, periods, 100.0f, 0.0f));
-    if (proj_is_blank(*rate)) return finish(r, false_position(r, rate, 0.0f, 1.0f));
-    if (proj_is_blank(*periodic)) return finish(r, false_position(r, periodic, 1000000.0f, 0.0f));
-    *start = annuity_required(r);
+    if (proj_is_blank(*periods)) return finish(r, search_term(r));
+    if (proj_is_blank(*rate)) return finish(r, search(r, rate, 0.0f, 1.0f));
+    if (proj_is_blank(*periodic)) return finish(r, search(r, periodic, 1000000.0f, 0.0f));
+    const float pv = proj_present_value(*periodic, *rate, *periods, payment_growth);
+    *start = f32(*end * power(end_inflation, *periods) / power(*rate, *periods) + pv);
     return finish(r, PROJ_SOLVED);
 }
 
@@ -264,7 +391,7 @@ int16_t proj_solve_record(ProjectionRecord *rec) {
 char *proj_failure_text(const ProjectionRecord *rec, int outcome, char *buf, size_t size) {
     char detail[160];
     const int which = rec->solve_for;
-    if (outcome == PROJ_FAULT || outcome == PROJ_SOLVED || which < 0 || which > 3) {
+    if ((outcome != PROJ_ABOVE && outcome != PROJ_BELOW) || which < 0 || which > 3) {
         snprintf(detail, sizeof detail, "%s", text(562));
     } else {
         int sign = outcome;
@@ -279,7 +406,9 @@ char *proj_failure_text(const ProjectionRecord *rec, int outcome, char *buf, siz
             snprintf(detail, sizeof detail, text(566), word, (double)rec->periodic_amount);
             break;
         case PROJ_Q_RATE:
-            snprintf(detail, sizeof detail, text(568), word, (double)rec->rate * 100.0);
+            // The rate searched is a rate per period: for months, say so.
+            snprintf(detail, sizeof detail, text(rec->monthly ? 576 : 568), word,
+                     (double)rec->rate * 100.0);
             break;
         default:
             snprintf(detail, sizeof detail, text(570), word, (double)rec->periods);

@@ -1,8 +1,8 @@
 // solver: the projection solver. Of the five quantities of a savings, annuity or
 // fund projection (start balance A, periodic amount B, rate per period C, number
 // of periods D, end balance E) four are given and the fifth is computed: three in
-// closed form, the others by a bounded search with fixed brackets, a tolerance of
-// one currency unit and at most 30 iterations.
+// closed form, the others by a bounded search with fixed brackets and a tolerance
+// of one currency unit.
 //
 // The solvers take the quantities by pointer (the solved one is written back; the
 // blank one, PROJ_BLANK, is the unknown) and the two growth rates by value, and
@@ -13,6 +13,15 @@
 //   2  a floating-point fault (a result that is not a finite number), or a given
 //      quantity the relation cannot use: a term below 0 or from 32768 up, a rate
 //      or growth rate below -100 % per period, a fund load of 100 % or more.
+//   3  no value of the unknown meets the relation: nothing is invested or drawn
+//      (start and payment 0, an ending balance other than 0, rate or term
+//      unknown), or the value found, put back into the relation, leaves its sides
+//      further apart than one currency unit (or than the rounding of the float
+//      sums where they cannot resolve one unit): for example an ending balance
+//      that a savings plan steps over between two whole periods.
+// The searches narrow the bracket (Illinois false position, with halvings where it
+// stalls) until the sides are within half a unit or the unknown cannot move by a
+// smaller float step; a term is the smallest that reaches the target.
 // The solvers keep no state and change no floating-point environment.
 #pragma once
 
@@ -26,6 +35,7 @@ enum {
     PROJ_ABOVE = 1,
     PROJ_BELOW = -1,
     PROJ_FAULT = 2,
+    PROJ_UNSOLVED = 3,
 };
 
 // Series of payments made at the start of each period, each growth larger than

@@ -218,7 +218,8 @@ TEST(ProjFile, HostileRecordsSolveOrFailCleanly) {
         const int16_t outcome = proj_solve_record(&rec);
         char text[256];
         if (outcome != PROJ_SOLVED) {
-            EXPECT_TRUE(outcome == PROJ_ABOVE || outcome == PROJ_BELOW || outcome == PROJ_FAULT);
+            EXPECT_TRUE(outcome == PROJ_ABOVE || outcome == PROJ_BELOW || outcome == PROJ_FAULT ||
+                        outcome == PROJ_UNSOLVED);
             EXPECT_EQ(strncmp(proj_failure_text(&rec, outcome, text, sizeof text),
                               "Cannot perform calculation:  ", 29),
                       0);

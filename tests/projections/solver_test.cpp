@@ -25,9 +25,10 @@ int16_t annuity(Q &q, float infl = 0, float growth = 0) {
     return proj_solve_annuity(&q.a, &q.b, &q.c, &q.d, &q.e, infl, growth);
 }
 
-std::string failure(int kind, int solve_for, const Q &q, int outcome) {
+std::string failure(int kind, int solve_for, const Q &q, int outcome, int monthly = 0) {
     ProjectionRecord rec;
     proj_record_init(&rec, kind);
+    rec.monthly = (int16_t)monthly;
     rec.solve_for = (int16_t)solve_for;
     rec.start_balance = q.a;
     rec.periodic_amount = q.b;
@@ -36,6 +37,15 @@ std::string failure(int kind, int solve_for, const Q &q, int outcome) {
     rec.end_balance = q.e;
     char buf[256];
     return proj_failure_text(&rec, outcome, buf, sizeof buf);
+}
+
+// The ending balance of a plan in doubles, from the textbook sums of payments
+// at the start of each period (whole periods, no growth, no inflation): what a
+// solved plan is checked against, independently of the solver's own sums.
+double end_of(bool annuity, double a, double b, double c, int n) {
+    const double g = std::pow(1 + c, n);
+    const double series = c == 0 ? b * n : b * (1 + c) * (g - 1) / c;
+    return annuity ? a * g - series : a * g + series;
 }
 
 float f_end(float a, float b, float c, float d) {
@@ -177,18 +187,17 @@ TEST(ProjSavings, SearchesMeetTheTargetWithinOneUnit) {
     }
 }
 
-TEST(ProjSavings, ToleranceStopsTheSearchEarly) {
-    // The first midpoint, 50 periods, already meets the target within a fraction
-    // of a unit: the search stops there instead of closing in further.
+TEST(ProjSavings, ASearchStopsWithinHalfAUnit) {
+    // The term: 50 periods already meet the target within a fraction of a unit.
     Q at50 = {1000, 0, 0.01f, 50, BLANK};
     ASSERT_EQ(savings(at50), PROJ_SOLVED);
     Q q = {1000, 0, 0.01f, BLANK, at50.e + 0.4f};
     EXPECT_EQ(savings(q), PROJ_SOLVED);
     EXPECT_EQ(q.d, 50.0f);
-    // An amount within a fraction of a unit of the midpoint stops at it.
+    // An amount: the search goes on until the sides are within half a unit.
     Q amount = {0, BLANK, 0, 1, 50000.4f};
     EXPECT_EQ(savings(amount), PROJ_SOLVED);
-    EXPECT_EQ(amount.b, 50000.0f);
+    EXPECT_NEAR(amount.b, 50000.4, 0.5);
 }
 
 TEST(ProjSavings, BracketFailuresAndTheirMessages) {
@@ -276,6 +285,174 @@ TEST(ProjAnnuity, RateMessagesReverseTheSign) {
     EXPECT_EQ(income.b, 1000000.0f);
     EXPECT_EQ(failure(PROJ_ANNUITY, 1, income, PROJ_ABOVE),
               "Cannot perform calculation:  Amount would exceed 1000000.");
+}
+
+TEST(ProjSolve, CasesThatCameOutWrongOrWithTheWrongMessage) {
+    const char *look = "Cannot perform calculation:  Please take a look at your numbers for "
+                       "reasonableness.";
+    struct Case {
+        const char *what;
+        bool annuity;
+        Q q;
+        int unknown;
+        float inflation; // deflates the ending balance
+        int outcome;
+        double expect, within; // the solved value, or the message below
+        const char *message = nullptr;
+        int monthly = 0;
+    } cases[] = {
+        // False position kept one end fixed and stopped after 30 steps: 17.359 %.
+        {"annuity rate", true, {10000, 500, BLANK, 30, 200000}, 2, 0, 0, 0.12616, 1e-5},
+        {"annuity rate, 1200 months",
+         true,
+         {100000, 1000, BLANK, 1200, 0},
+         2,
+         0,
+         0,
+         0.121211 / 12,
+         1e-7},
+        // A balance that grows while paying income: the required balance falls with
+        // the term, the other way round from the bracket's expectation.
+        {"annuity term, growing",
+         true,
+         {1000, 0, 0.1f, BLANK, 2000},
+         3,
+         0,
+         0,
+         std::log(2.0) / std::log(1.1),
+         3e-3},
+        // In today's money the balance falls within a period and steps up at the
+        // next: the smallest term is 20, not 21.
+        {"savings term, deflated",
+         false,
+         {10000, 1000, 0.06f, BLANK, 26783.304688f},
+         3,
+         0.05f,
+         0,
+         20,
+         0},
+        // Nothing invested and nothing drawn: no rate or term gives a balance.
+        {"savings rate, nothing in it",
+         false,
+         {0, 0, BLANK, 10, 1000},
+         2,
+         0,
+         PROJ_UNSOLVED,
+         0,
+         0,
+         look},
+        {"savings term, nothing in it",
+         false,
+         {0, 0, 0.05f, BLANK, 1000},
+         3,
+         0,
+         PROJ_UNSOLVED,
+         0,
+         0,
+         look},
+        {"annuity rate, nothing in it",
+         true,
+         {0, 0, BLANK, 10, 1000},
+         2,
+         0,
+         PROJ_UNSOLVED,
+         0,
+         0,
+         look},
+        // The end wanted lies in the step between 17 and 18 years: 17 years and a
+        // part give at most 4,560, 18 give 5,016.
+        {"savings term in a step",
+         false,
+         {0, 100, 0.1f, BLANK, 5000},
+         3,
+         0,
+         PROJ_UNSOLVED,
+         0,
+         0,
+         look},
+        // At 100 % 1000 less 500 a year doubles back to 1000 for ever; it was
+        // reported solved at 100 %.
+        {"annuity rate out of reach",
+         true,
+         {1000, 500, BLANK, 40, 135486},
+         2,
+         0,
+         PROJ_BELOW,
+         0,
+         0,
+         "Cannot perform calculation:  Rate would exceed 100%."},
+        {"monthly rate out of reach",
+         false,
+         {1000, 0, BLANK, 10, 1e7f},
+         2,
+         0,
+         PROJ_ABOVE,
+         0,
+         0,
+         "Cannot perform calculation:  Rate would exceed 100% a month.",
+         1},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Q q = c.q;
+        const int outcome = c.annuity ? annuity(q, c.inflation) : savings(q, c.inflation);
+        ASSERT_EQ(outcome, c.outcome);
+        const float *values = &q.a;
+        if (c.message) {
+            EXPECT_EQ(
+                failure(c.annuity ? PROJ_ANNUITY : PROJ_SAVINGS, c.unknown, q, outcome, c.monthly),
+                c.message);
+            continue;
+        }
+        EXPECT_NEAR(values[c.unknown], c.expect, c.within);
+    }
+}
+
+TEST(ProjSolve, EverySolvedAnswerMeetsTheRelation) {
+    // Plans made from whole terms, then each quantity solved back from the other
+    // four, annual and monthly up to 1200 months (the term only up to 100, its
+    // bracket). A solved answer, put into the textbook sums in doubles, must give
+    // the ending balance within a unit plus what the float sums may round off.
+    uint32_t seed = 2024;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 8) % (uint32_t)range);
+    };
+    int solved = 0;
+    for (int i = 0; i < 300; i++) {
+        const bool annuity = i % 2 == 1, monthly = i % 4 >= 2;
+        const int n = next(4) == 0 ? 1 + next(100) : 1 + next(monthly ? 1200 : 60);
+        const float c = (float)((1 + next(2000)) / 100.0 / (monthly ? 1200 : 100));
+        const float a = (float)next(200000), b = (float)next(monthly ? 2000 : 20000);
+        const double exact = end_of(annuity, a, b, c, n);
+        if (!(exact >= 0) || a + b == 0) continue;
+        const float e = (float)exact;
+        const double scale = std::fabs(a * std::pow(1 + c, n)) + std::fabs(e) + b * n;
+        const double allowed = 1 + scale * (n + 2) * std::ldexp(1.0, -24);
+        for (int unknown = 0; unknown < 4; unknown++) {
+            if (unknown == 3 && n > 100) continue;
+            if (unknown == 1 && b == 0) continue;
+            Q q = {a, b, c, (float)n, e};
+            (&q.a)[unknown] = BLANK;
+            const int outcome = annuity ? proj_solve_annuity(&q.a, &q.b, &q.c, &q.d, &q.e, 0, 0)
+                                        : proj_solve_savings(&q.a, &q.b, &q.c, &q.d, &q.e, 0, 0);
+            SCOPED_TRACE(testing::Message()
+                         << (annuity ? "annuity" : "savings") << " " << a << "/" << b << "/" << c
+                         << "/" << n << " -> " << e << " unknown " << unknown);
+            if (outcome != PROJ_SOLVED) {
+                // Only an amount the bracket does not reach may fail.
+                EXPECT_TRUE(unknown == 1 && outcome == PROJ_ABOVE) << outcome;
+                continue;
+            }
+            solved++;
+            if (unknown == 3) {
+                EXPECT_NEAR(q.d, n, 1e-3);
+                continue;
+            }
+            EXPECT_NEAR(end_of(annuity, q.a, q.b, q.c, n), e, allowed);
+        }
+    }
+    EXPECT_GT(solved, 600);
 }
 
 TEST(ProjFailure, FaultAndUnnamedQuantity) {

@@ -1,5 +1,6 @@
-// Compares pvn-calc's savings solutions with @formulajs/formulajs (type 1:
-// payments at the start of each period). Usage: node formulajs_check.js PVN_CALC
+// Compares pvn-calc's savings and annuity solutions with @formulajs/formulajs
+// (type 1: payments at the start of each period).
+// Usage: node formulajs_check.js PVN_CALC
 //
 // For every case the end balance comes from formulajs FV; pvn-calc then solves
 // each quantity in turn from the other four. The end balance is compared with
@@ -94,6 +95,68 @@ for (const [start, payment, ratePct, n, monthly] of cases) {
     checkTerm(`NPER ${name}`, d, nper, tolerance / slope);
   }
 }
+
+// Annuities: a starting balance drawn down (or built up) by income paid at the
+// start of each period, leaving the ending balance. The program's relation is
+// formulajs's with type 1: FV(rate, n, income, -start, 1) is the ending balance.
+// RATE is checked on a table and on seeded random plans, annual and monthly up
+// to 1,200 months; NPER where the term fits the program's bracket of 100
+// periods. Each solved rate is put back into FV: the ending balance must be met
+// within one unit plus the rounding of the 32-bit float sums, which grows with
+// the balances carried to the end of the term.
+const annuities = [
+  // start, income, rate in percent per year, periods, monthly
+  [10000, 500, 12.616, 30, false],
+  [100000, 1000, 12.12, 1200, true],
+  [200000, 15000, 5, 20, false],
+  [50000, 0, 7, 40, false],
+  [250000, 1500, 4.5, 360, true],
+  [1000, 10, 9, 600, true],
+  [80000, 800, 10, 96, true],
+  [30000, 4000, 2, 8, false],
+];
+let random = 2026;
+function next(range) {
+  random = (random * 1103515245 + 12345) % 2147483648;
+  return Math.floor(random / 2147483648 * range);
+}
+for (let i = 0; i < 80; i++) {
+  const monthly = i % 2 === 1;
+  // Income up to about what the balance earns at 15 % a year, so that most
+  // plans leave something at the end.
+  const start = next(200000);
+  annuities.push([start, next(Math.max(1, start * 0.15 / (monthly ? 12 : 1))),
+                  (50 + next(1950)) / 100, 1 + next(monthly ? 1200 : 60), monthly]);
+}
+
+let annuityRates = 0, annuityTerms = 0;
+for (const [start, income, ratePct, n, monthly] of annuities) {
+  const div = monthly ? 1200 : 100;
+  const rate = Math.fround(ratePct / div);
+  const fv = (r, nper) => fj.FV(r, nper, income, -start, 1);
+  const end = Math.round(fv(rate, n) * 100) / 100;
+  if (!(end >= 0)) continue; // drawn below nothing: not a plan
+  const growth = Math.pow(1 + rate, n);
+  const tolerance = 1 + (Math.abs(end) + (start + income * n) * growth) * (n + 2) * Math.pow(2, -24);
+  const name = `annuity ${start}/${income}/${ratePct}%/${n}${monthly ? 'm' : 'y'}`;
+  const given = { s: String(start), p: String(income), r: String(ratePct), n: String(n),
+                  e: String(end) };
+  const args = (omit) => ['--kind', 'annuity'].concat(monthly ? ['-m'] : [])
+    .concat(...['s', 'p', 'r', 'n', 'e'].filter((k) => k !== omit).map((k) => ['-' + k, given[k]]));
+
+  const r = run(args('r'));
+  check(`RATE ${name}`, r, fj.RATE(n, income, -start, end, 1) * div, fv(Math.fround(r / div), n),
+        end, tolerance);
+  annuityRates++;
+  if (n <= 100) {
+    const d = run(args('n'));
+    const slope = Math.abs(fv(rate, n + 0.5) - fv(rate, n - 0.5));
+    checkTerm(`NPER ${name}`, d, fj.NPER(rate, income, -start, end, 1),
+              Math.max(tolerance / slope, 1e-4));
+    annuityTerms++;
+  }
+}
+console.log(`annuities: ${annuityRates} rates and ${annuityTerms} terms solved back`);
 
 if (failures) {
   console.log(`${failures} case(s) outside the tolerance`);

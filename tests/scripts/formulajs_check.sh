@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks pvn-calc's savings solver against an independent implementation of the
-# time-value-of-money functions, @formulajs/formulajs (FV, PMT, NPER, RATE, PV
-# with payments at the start of each period), on a table of cases where the two
-# relations coincide: no inflation, no payment growth, whole periods.
+# Checks pvn-calc's savings and annuity solvers against an independent
+# implementation of the time-value-of-money functions, @formulajs/formulajs (FV,
+# PMT, NPER, RATE, PV with payments at the start of each period), on cases where
+# the relations coincide: no inflation, no payment growth, whole periods.
 # Usage: formulajs_check.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) without
 # Node.js and npm, or when the npm registry cannot be reached.
 set -u
