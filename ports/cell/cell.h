@@ -260,24 +260,59 @@ const char *cell_getenv(const char *name);
 int cell_setenv(const char *name, const char *value);
 
 // ---- The menu bar (row 0 of a screen with client_top > 0) -----------------------
-// Closed until F10 or an Alt+letter opens it; cell_key feeds it while open:
-// left and right move between menus, up and down between items, Enter or an
-// item's letter chooses (a disabled item is not chosen), Escape closes.
-// F10 opens it at the current menu command (cell_menu_set_current).
-int cell_menubar_open(int at_command); // 0 when the menu has no entries
+// Closed until F10, Alt and a menu's letter, or a click on a title opens it;
+// cell_key and cell_menu_click feed it while open. Left and Right move between
+// menus, Up and Down between the items that can be chosen (separators and
+// disabled items are passed over), Home to the first of them; Enter chooses
+// the highlighted item and a letter the enabled item with that mnemonic (a
+// disabled item is never chosen); Alt and a menu's letter moves to that menu;
+// Escape or F10 closes the bar. The terminal port draws it from this state.
+
+// A top menu as laid out on row 0: titles from column 2, three columns apart.
+struct CellMenuTitle {
+    std::string text;         // without the mnemonic marker
+    int letter;               // the mnemonic letter in lower case, 0 for none
+    int mnemonic;             // its position in text, in characters; -1 for none
+    int col, width;           // first column on row 0 and width in characters
+    std::vector<int> entries; // indexes into cell_menu_entries() of its items
+};
+std::vector<CellMenuTitle> cell_menubar_titles(void);
+// The box of menu t when pulled down: columns left..right, rows 1..bottom
+// (the frame included); entry k is on row 2 + k with its text from left + 2.
+void cell_menubar_box(const CellMenuTitle &t, int *left, int *right, int *bottom);
+// The position of the '&' letter in a menu text's plain form, in characters
+// (-1 for none).
+int cell_mnemonic_at(const char *text);
+// Opens the bar at the current menu command (letter 0) or at the menu with
+// this mnemonic letter (at the current command when it is in that menu), on
+// an item that can be chosen. 0 when there is no menu (with that letter).
+int cell_menubar_open(int letter);
+int cell_menubar_has_letter(int letter);
 void cell_menubar_close(void);
 int cell_menubar_is_open(void);
-// The open menu's number (0 = first top menu) and the selected entry within
-// it (counting separators); -1, -1 when closed.
+// The open menu's number (0 = first top menu) and the highlighted entry
+// within it (counting separators; -1 none); -1, -1 when closed.
 void cell_menubar_state(int *top, int *item);
-int cell_menubar_alt(int letter);
 // A key while open; returns the command chosen (the bar is then closed), or 0.
 int cell_menubar_key(int key, int alt);
+// A click at a screen cell. On row 0 a title opens its menu, or closes the
+// bar when it is the open menu's; while open, a click on an item chooses it
+// (on a separator or a disabled item nothing happens) and one outside the
+// pulled-down menu closes the bar. Returns the command chosen, or 0.
+int cell_menubar_click(int col, int row);
 
 // ---- Input, as the user gives it ------------------------------------------------
-// A key with its modifiers: accelerators first (a disabled menu command is
-// dropped), then the active child window. Returns 1 when something took it.
+// A key with its modifiers: the open menu bar takes every key; otherwise F10
+// opens the menu bar, then come the accelerators (a disabled menu command is
+// dropped), then Alt and a letter opens the menu with that mnemonic or, when
+// there is none, reaches the active child window as Control and the letter
+// (a window's mnemonic key); every other key goes to the active child window.
+// Returns 1 when something took it.
 int cell_key(int key, int shift, int control, int alt);
+// A click at a screen cell for the menu bar (see cell_menubar_click), running
+// the command chosen. Returns 1 when the bar took it: it was open, or the
+// click was on its row.
+int cell_menu_click(int col, int row);
 // Chooses a menu command: 0 when it is not in the menu or disabled.
 int cell_menu_choose(int command);
 // A click at a pixel of a child window's client area: brings the window to the

@@ -150,68 +150,54 @@ Grid window_grid(TkWindow *w) {
     return g;
 }
 
-// The menu bar on row 0 and, when it is open, the pulled-down menu.
+// The menu bar on row 0 and, when it is open, the pulled-down menu, laid out
+// as the terminal shows them.
 void draw_menu_bar(Grid &s) {
     const std::vector<MenuEntry> &menu = cell_menu_entries();
     int open_top = -1, open_item = -1;
     cell_menubar_state(&open_top, &open_item);
-    int col = 1, top_no = -1;
-    for (size_t i = 0; i < menu.size(); i++) {
-        if (menu[i].kind != MENU_TOP) continue;
-        top_no++;
-        char buf[MENU_TEXT_MAX];
-        caption_plain(menu[i].text, '&', buf, sizeof buf);
-        std::u32string t = widen(buf);
-        int selected = top_no == open_top;
-        for (size_t k = 0; k < t.size(); k++) {
-            s.put(col + (int)k, 0, t[k]);
-            CellChar *c = s.at(col + (int)k, 0);
+    std::vector<CellMenuTitle> titles = cell_menubar_titles();
+    for (size_t t = 0; t < titles.size(); t++) {
+        const CellMenuTitle &m = titles[t];
+        std::u32string text = widen(m.text);
+        int selected = (int)t == open_top;
+        for (size_t k = 0; k < text.size(); k++) {
+            s.put(m.col + (int)k, 0, text[k]);
+            CellChar *c = s.at(m.col + (int)k, 0);
             if (selected && c) c->bg = TK_BLACK;
         }
-        if (selected) {
-            // The items of this menu, in a box under its title.
-            std::vector<size_t> items;
-            size_t width = 0;
-            for (size_t j = i + 1; j < menu.size() && menu[j].kind != MENU_TOP; j++) {
-                items.push_back(j);
-                char b2[MENU_TEXT_MAX];
-                caption_plain(menu[j].text, '&', b2, sizeof b2);
-                width = std::max(width, widen(b2).size());
+        if (!selected) continue;
+        // The items of this menu, in a box under its title.
+        int x0, x1, bottom;
+        cell_menubar_box(m, &x0, &x1, &bottom);
+        s.put(x0, 1, U'┌');
+        s.put(x1, 1, U'┐');
+        s.put(x0, bottom, U'└');
+        s.put(x1, bottom, U'┘');
+        for (int k = x0 + 1; k < x1; k++)
+            s.put(k, 1, U'─'), s.put(k, bottom, U'─');
+        for (size_t index = 0; index < m.entries.size(); index++) {
+            const MenuEntry &e = menu[(size_t)m.entries[index]];
+            int r = 2 + (int)index;
+            int separator = e.kind == MENU_SEPARATOR;
+            s.put(x0, r, separator ? U'├' : U'│');
+            s.put(x1, r, separator ? U'┤' : U'│');
+            if (separator) {
+                for (int k = x0 + 1; k < x1; k++)
+                    s.put(k, r, U'─');
+                continue;
             }
-            int x0 = col - 1, w = (int)width + 2;
-            s.put(x0, 1, U'┌');
-            s.put(x0 + w + 1, 1, U'┐');
-            for (int k = 1; k <= w; k++)
-                s.put(x0 + k, 1, U'─');
-            int r = 2, index = 0;
-            for (size_t j : items) {
-                s.put(x0, r, U'│');
-                s.put(x0 + w + 1, r, U'│');
-                if (menu[j].kind == MENU_SEPARATOR) {
-                    for (int k = 1; k <= w; k++)
-                        s.put(x0 + k, r, U'─');
-                } else {
-                    char b2[MENU_TEXT_MAX];
-                    caption_plain(menu[j].text, '&', b2, sizeof b2);
-                    std::u32string it = U" " + widen(b2);
-                    it.resize(w, U' ');
-                    unsigned char attr =
-                        cell_menu_enabled(menu[j].command) ? 0 : CELL_ATTR_DISABLED;
-                    for (int k = 0; k < w; k++) {
-                        s.put(x0 + 1 + k, r, it[k], attr);
-                        CellChar *c = s.at(x0 + 1 + k, r);
-                        if (index == open_item && c) c->bg = TK_BLACK;
-                    }
-                }
-                index++;
-                r++;
+            char b2[MENU_TEXT_MAX];
+            caption_plain(e.text, '&', b2, sizeof b2);
+            std::u32string it = U" " + widen(b2);
+            it.resize((size_t)(x1 - x0 - 1), U' ');
+            unsigned char attr = cell_menu_enabled(e.command) ? 0 : CELL_ATTR_DISABLED;
+            for (int k = 0; k < x1 - x0 - 1; k++) {
+                s.put(x0 + 1 + k, r, it[(size_t)k], attr);
+                CellChar *c = s.at(x0 + 1 + k, r);
+                if ((int)index == open_item && c) c->bg = TK_BLACK;
             }
-            s.put(x0, r, U'└');
-            s.put(x0 + w + 1, r, U'┘');
-            for (int k = 1; k <= w; k++)
-                s.put(x0 + k, r, U'─');
         }
-        col += (int)t.size() + 2;
     }
 }
 

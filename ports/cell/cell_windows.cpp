@@ -160,8 +160,8 @@ int cell_screen_init(int cols, int rows, int client_top, int client_rows, const 
 
     MenuEntry menu[64];
     int n = menu_resource_load(TK_MENU_RESOURCE, menu, 64);
-    AccelEntry accel[32];
-    int m = accel_resource_load(TK_ACCEL_RESOURCE, accel, 32);
+    AccelEntry accel[64];
+    int m = accel_resource_load(TK_ACCEL_RESOURCE, accel, 64);
     if (n < 0 || m < 0) return 0;
     S.menu.assign(menu, menu + n);
     S.menu_on.assign(n, 1);
@@ -455,28 +455,41 @@ int cell_key(int key, int shift, int control, int alt) {
         changed();
         return 1;
     }
+    int bar = S.client_top > 0;
+    if (bar && key == TK_KEY_F(10) && !control && !alt) {
+        cell_menubar_open(0);
+        changed();
+        return 1;
+    }
     int command = accel_lookup(S.accel.data(), (int)S.accel.size(), key, shift, control, alt);
     if (command) {
         // Like a menu choice, an accelerator of a disabled item does nothing.
         if (menu_index(command) < 0 || cell_menu_enabled(command)) run_command(command);
         return 1;
     }
-    // With a menu bar: F10 opens it at the current menu command, Alt+letter
-    // at the menu of that letter.
-    if (S.client_top > 0 && key == TK_KEY_F(10) && !shift && !control && !alt) {
-        cell_menubar_open(S.current_menu);
-        changed();
-        return 1;
-    }
-    if (S.client_top > 0 && alt && key < 128 && cell_menubar_alt(key)) {
-        changed();
-        return 1;
+    if (alt && ((key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'))) {
+        int letter = key | 0x20;
+        if (bar && cell_menubar_open(letter)) {
+            changed();
+            return 1;
+        }
+        // Alt and a letter that names no menu is the window's mnemonic key.
+        key = letter - 96, shift = 0, control = 1;
     }
     TkWindow *w = cell_active_window();
     if (!w) return 0;
     TkEvent e = tk_event(TK_EV_KEY, w);
     e.key = key, e.shift = shift, e.control = control;
     return deliver(w, &e);
+}
+
+int cell_menu_click(int col, int row) {
+    if (S.client_top <= 0 || (!cell_menubar_is_open() && row != 0)) return 0;
+    Guard g;
+    int chosen = cell_menubar_click(col, row);
+    if (chosen) run_command(chosen);
+    changed();
+    return 1;
 }
 
 // ---- Controls ------------------------------------------------------------------

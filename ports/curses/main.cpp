@@ -5,7 +5,6 @@
 // event loop until tk_end_program, quit query on hang-up); the settings
 // values "VIDEO", "DBPATH" and "DBMEM" exchanged with the environment before
 // start-up; keys, the menu bar, mouse clicks and the full-screen graph.
-#include "toolkit/menu_resource.h"
 #include "ports/curses/port.h"
 #include "support/profile.h"
 
@@ -14,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-std::vector<AccelEntry> accels;
 
 void hook_box(const char *kind, const char *text) {
     box_message(kind, text);
@@ -41,14 +38,6 @@ void quit_from_outside(void) {
     }
 }
 
-int accelerated(const Input &in) {
-    return accel_lookup(accels.data(), (int)accels.size(), in.key, in.shift, in.control, in.alt);
-}
-
-void choose(int command) {
-    if (command > 0) cell_menu_choose(command);
-}
-
 void key_input(const Input &in) {
     if (TkWindow *gw = graph_screen_window()) {
         // The full-screen graph: F3 prints the screen, Esc or Enter closes it.
@@ -64,27 +53,14 @@ void key_input(const Input &in) {
         cell_key(in.key, in.shift, in.control, 0);
         return;
     }
-    if (in.key == TK_KEY_F(10) && !in.alt && !in.control) {
-        choose(menu_run(0));
-        return;
-    }
-    if (in.alt && !accelerated(in)) {
-        int k = in.key >= 'A' && in.key <= 'Z' ? in.key + 32 : in.key;
-        if (k >= 'a' && k <= 'z') {
-            if (menu_has_letter(k)) {
-                choose(menu_run(k));
-                return;
-            }
-            // Alt and a letter that names no menu is the window's mnemonic key.
-            cell_key(k - 96, 0, 1, 0);
-            return;
-        }
-    }
     cell_key(in.key, in.shift, in.control, in.alt);
 }
 
 void mouse_input(const Input &in) {
     if (graph_screen_window()) return;
+    // While the menu bar is open it takes the clicks; the wheel does nothing.
+    if (cell_menubar_is_open() && in.button != 1) return;
+    if (in.button == 1 && cell_menu_click(in.col, in.row)) return;
     if (in.button == 4 || in.button == 5) {
         // The wheel scrolls the active window's scroll bar, or moves as the arrow keys.
         TkWindow *w = cell_active_window();
@@ -102,10 +78,6 @@ void mouse_input(const Input &in) {
         return;
     }
     if (in.button != 1) return;
-    if (in.row == 0 && cell_screen_client_top() > 0) {
-        choose(menu_run_at(in.col));
-        return;
-    }
     TkWindow *w = cell_window_at(in.col, in.row);
     if (!w) return;
     int hit = screen_frame_hit(w, in.col, in.row);
@@ -168,9 +140,6 @@ int main(void) {
         fprintf(stderr, "pvn-dos: the menu or accelerator resources are malformed.\n");
         return 1;
     }
-    AccelEntry table[64];
-    int n = accel_resource_load(TK_ACCEL_RESOURCE, table, 64);
-    if (n > 0) accels.assign(table, table + n);
     if (!tk_single_instance(TK_PROGRAM_NAME)) return 1;
     env_settings_exchange();
     term_set_video(term_video_parse(getenv("VIDEO")));

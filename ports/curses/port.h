@@ -45,15 +45,9 @@ int box_print_setup(void *setup, int size);
 int box_edit_key(std::string &text, int &caret, const Input &in);
 
 // ---- The menu bar -------------------------------------------------------------------
-// Runs the menu bar from its remembered current command (letter 0) or from
-// the menu with this mnemonic letter; returns the chosen command, 0 for none.
-int menu_run(int letter);
-// Opens the menu under a click on row 0 at col; 0 when no title is there.
-int menu_run_at(int col);
-// Whether a menu title has this mnemonic letter.
-int menu_has_letter(int letter);
-// The menu bar as drawn on row 0 (open: index of the open menu or -1).
-void menu_draw_bar(Grid &g, int open);
+// The menu bar on row 0 as the cell layer's state has it, with the open
+// menu pulled down under its title.
+void menu_draw(Grid &g);
 
 // ---- The full-screen graph ----------------------------------------------------------
 // The window shown as a full-screen graph: the active child window when its

@@ -211,7 +211,10 @@ void screen_compose(Grid &g, int *cursor_col, int *cursor_row) {
             }
         }
     }
-    if (top > 0) menu_draw_bar(g, -1);
+    if (top > 0) {
+        menu_draw(g);
+        if (cell_menubar_is_open()) *cursor_col = *cursor_row = -1;
+    }
 }
 
 void screen_set_waiting(int on) {

@@ -1,5 +1,6 @@
-// The character screen's menu bar: opening at the current menu command,
-// moving, choosing, disabled items, Escape.
+// The character screen's menu bar, as the terminal program runs it: opening
+// at the current menu command, moving, choosing, disabled items, Home, F10 and
+// Escape, clicks, and Alt with a letter that names no menu.
 #include "app/shell.h"
 #include "ports/cell/cell.h"
 #include "ports/headless/headless.h"
@@ -62,6 +63,84 @@ TEST_F(MenuBar, DisabledItemsAreNotChosen) {
     hl_key('q'); // &Quit
     EXPECT_FALSE(cell_menubar_is_open());
     EXPECT_TRUE(hl_ended());
+}
+
+TEST_F(MenuBar, DisabledItemsArePassedOverAndHomeGoesToTheFirst) {
+    shell_default_menu(); // Close, Save and Print are off
+    hl_key('f', 0, 0, 1);
+    EXPECT_EQ(state(), "0/0"); // &Open
+    hl_key(TK_KEY_DOWN);
+    EXPECT_EQ(state(), "0/4"); // past Close, Save and the separator: Printer Setup...
+    hl_key(TK_KEY_DOWN);
+    EXPECT_EQ(state(), "0/7"); // past Print: &Quit
+    hl_key(TK_KEY_LINE_START);
+    EXPECT_EQ(state(), "0/0");
+    hl_key(TK_KEY_UP);
+    EXPECT_EQ(state(), "0/7"); // wrapped
+    hl_key('c', 0, 0, 1);      // Alt and another menu's letter moves there
+    EXPECT_EQ(state(), "3/0");
+    hl_key(TK_KEY_F(10)); // F10 closes the bar it opens
+    EXPECT_FALSE(cell_menubar_is_open());
+    // At a current command that cannot be chosen the bar opens on the first that can.
+    tk_menu_set_current(259); // &Save, off
+    hl_key(TK_KEY_F(10));
+    EXPECT_EQ(state(), "0/0");
+}
+
+TEST_F(MenuBar, ClicksOpenMoveChooseAndClose) {
+    // Titles from column 2, three apart: File 2-5, Edit 9-12, Projection
+    // 16-25, Compare 29-35; Compare's menu spans columns 28-52.
+    int before = shell_current_menu();
+    EXPECT_FALSE(cell_menu_click(30, 5)); // below the closed bar: not the bar's
+    EXPECT_TRUE(cell_menu_click(30, 0));  // on "Compare"
+    EXPECT_EQ(state(), "3/0");
+    std::vector<std::string> s = hl_full_screen();
+    EXPECT_NE(s[4].find("Fund Families"), std::string::npos);
+    EXPECT_TRUE(cell_menu_click(3, 0)); // another title opens that menu
+    EXPECT_EQ(state(), "0/0");
+    EXPECT_TRUE(cell_menu_click(3, 0)); // the open menu's own title closes it
+    EXPECT_FALSE(cell_menubar_is_open());
+    cell_menu_click(30, 0);
+    EXPECT_TRUE(cell_menu_click(60, 4)); // beside the menu: it closes, nothing runs
+    EXPECT_FALSE(cell_menubar_is_open());
+    EXPECT_EQ(shell_current_menu(), before);
+    cell_menu_click(30, 0);
+    EXPECT_TRUE(cell_menu_click(31, 4)); // on "Fund Families"
+    EXPECT_FALSE(cell_menubar_is_open());
+    EXPECT_EQ(shell_current_menu(), 1027);
+    shell_default_menu();
+    cell_menu_click(3, 0);
+    cell_menu_click(4, 3); // &Close is off: the menu stays open
+    cell_menu_click(4, 5); // so does a click on the separator
+    EXPECT_EQ(state(), "0/0");
+    EXPECT_FALSE(hl_ended());
+}
+
+struct Keys {
+    std::vector<TkEvent> got;
+};
+int key_recorder(TkWindow *w, TkEvent *e) {
+    if (e->kind != TK_EV_KEY) return 0;
+    static_cast<Keys *>(tk_window_data(w))->got.push_back(*e);
+    return 1;
+}
+
+TEST_F(MenuBar, AltAndALetterOfNoMenuIsTheWindowsMnemonicKey) {
+    Keys keys;
+    TkWindow *w = tk_window_create("Keys", key_recorder, &keys);
+    ASSERT_NE(w, nullptr);
+    tk_window_place(w, 0, 0, 160, 64);
+    tk_window_show(w, 1);
+    hl_key('X', 0, 0, 1); // Alt+Shift+X: no menu has X
+    EXPECT_FALSE(cell_menubar_is_open());
+    ASSERT_EQ(keys.got.size(), 1u);
+    EXPECT_EQ(keys.got[0].key, 'x' - 96);
+    EXPECT_EQ(keys.got[0].control, 1);
+    EXPECT_EQ(keys.got[0].shift, 0);
+    hl_key('w', 0, 0, 1); // Alt+W is the Window menu's
+    EXPECT_TRUE(cell_menubar_is_open());
+    EXPECT_EQ(keys.got.size(), 1u);
+    tk_window_close(w);
 }
 
 } // namespace

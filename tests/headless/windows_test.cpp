@@ -197,7 +197,8 @@ TEST_F(Windows, ScreenShowsMenuBarAndFramedWindowsWithTitles) {
     tk_draw_text(tk_window_canvas(a), 0, 11, "hello", -1);
     std::vector<std::string> s = hl_full_screen();
     ASSERT_EQ(s.size(), 25u);
-    EXPECT_EQ(s[0].substr(0, 40), " File  Edit  Projection  Compare  Window");
+    // The titles stand where the terminal shows them: from column 2, three apart.
+    EXPECT_EQ(s[0].substr(0, 45), "  File   Edit   Projection   Compare   Window");
     EXPECT_NE(s[1].find(" Fund Report "), std::string::npos);
     EXPECT_EQ(s[1].substr(0, 3), "╔"); // the active window has a double frame
     EXPECT_EQ(s[2].substr(0, 8), "║hello");
