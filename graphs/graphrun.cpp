@@ -226,7 +226,9 @@ void draw_legend_item(GraphObject *g, int i, int x, int top, int L) {
         vg_set_brush(&brush);
         if (g->markers && g->markers[i])
             vg_marker(x + zw / 2, top + L / 2, (unsigned char)g->markers[i]);
-        x += zw + zw;
+        // Two characters of gap: a marker one character wide may straddle two
+        // cells of a character grid, and its text must not touch it there.
+        x += zw + 2 * zw;
     }
     vg_restore_state();
     if (g->legend_texts && g->legend_texts[i])
@@ -236,7 +238,9 @@ void draw_legend_item(GraphObject *g, int i, int x, int top, int L) {
 int item_box_width(GraphObject *g, int i) {
     int zw = vg_text_width("0", 1);
     int tw = g->legend_texts && g->legend_texts[i] ? vg_text_width(g->legend_texts[i], -1) : 0;
-    return tw + 2 * zw;
+    // As draw_legend_item lays it out: the lead-in, the marker or swatch with
+    // its gap, then the text.
+    return tw + (is_bar_type(g->type) ? 3 : 4) * zw;
 }
 
 void draw_legend(GraphObject *g, int L) {
@@ -744,8 +748,12 @@ void graph_draw(GraphObject *g) {
     vg_frame_rect(&g->plot);
     draw_x_ticks(g, L);
     draw_y_ticks(g, L);
-    if (g->x.title) vg_text(cx, g->plot.bottom + 2 * L, g->x.title, -1, VG_CENTRE);
-    if (g->x.scale_word[0]) vg_text(cx, g->plot.bottom + 3 * L, g->x.scale_word, -1, VG_CENTRE);
+    // The axis title and its scale word go on the lines under the tick labels
+    // (whose baseline is plot.bottom + L + 5), never on the labels' own line.
+    int pitch = vg_line_pitch();
+    int title_y = g->plot.bottom + L + 5 + pitch;
+    if (g->x.title) vg_text(cx, title_y, g->x.title, -1, VG_CENTRE);
+    if (g->x.scale_word[0]) vg_text(cx, title_y + pitch, g->x.scale_word, -1, VG_CENTRE);
     int cy = (g->plot.top + g->plot.bottom) / 2;
     if (g->y.title) vg_text_vertical(L, cy, g->y.title, -1, VG_CENTRE);
     if (g->y.scale_word[0]) vg_text_vertical(2 * L, cy, g->y.scale_word, -1, VG_CENTRE);

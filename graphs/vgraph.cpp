@@ -199,13 +199,23 @@ void vg_text(int x, int y, const char *text, int length, int align) {
     tk_draw_text(canvas, p.x, p.y, text, n);
 }
 
+// The distance between stacked lines of text, in device units: the font's
+// line height and the two pixels the forms put between their rows, so that on
+// a character grid each line (or each letter of a vertical title) has a row of
+// its own instead of two sharing one and the second overwriting the first.
+static int device_line_pitch(void) {
+    TkFontMetrics fm;
+    tk_font_metrics(canvas, &fm);
+    return fm.ascent + fm.descent + fm.leading + 2;
+}
+
 void vg_text_vertical(int x, int y, const char *text, int length, int align) {
     if (!canvas || !text) return;
     int n = text_length(text, length);
     TkPoint p = vg_device(x, y);
     TkFontMetrics fm;
     tk_font_metrics(canvas, &fm);
-    int pitch = fm.ascent + fm.descent, height = n * pitch;
+    int pitch = device_line_pitch(), height = n * pitch;
     int top = align == VG_CENTRE ? p.y - height / 2 : align == VG_RIGHT ? p.y - height : p.y;
     tk_set_text_opaque(canvas, 0);
     for (int k = 0; k < n; k++) {
@@ -224,6 +234,11 @@ int vg_line_height(void) {
     TkFontMetrics fm;
     tk_font_metrics(canvas, &fm);
     return page_measure(fm.ascent + fm.descent + fm.leading, map.sy);
+}
+
+int vg_line_pitch(void) {
+    if (!canvas) return 0;
+    return page_measure(device_line_pitch(), map.sy);
 }
 
 void vg_font_metrics(int *leading, int *ascent, int *descent) {

@@ -44,11 +44,13 @@ void vg_marker(int x, int y, int code);
 // length -1: the whole string.
 enum { VG_LEFT = 0, VG_CENTRE = 1, VG_RIGHT = 2 };
 void vg_text(int x, int y, const char *text, int length, int align);
-// One character per line, each centred on x, pitch ascent + descent; align 0
+// One character per line, each centred on x, one line pitch apart; align 0
 // puts the column's top at y, 1 centres it on y, 2 puts its bottom at y.
 void vg_text_vertical(int x, int y, const char *text, int length, int align);
 int vg_text_width(const char *text, int length);
 int vg_line_height(void);
+// The distance between stacked lines of text, in page units (at least a line height).
+int vg_line_pitch(void);
 void vg_font_metrics(int *leading, int *ascent, int *descent);
 // Clip to a page rectangle, or (nullptr) to the whole canvas.
 void vg_clip(const TkRect *r);

@@ -144,15 +144,16 @@ TEST_F(GraphWindow, OpensCentredWithTheDefinitionsTitleAndDraws) {
     EXPECT_NE(text.find("Year"), std::string::npos) << text;
     EXPECT_NE(text.find("Bal (w/ Infl)"), std::string::npos) << text;
     EXPECT_NE(text.find("Bal (Infl Adj)"), std::string::npos) << text;
-    // The Y title is written downwards, one letter per line (on the cell
-    // screen a line of 14 pixels is less than a row, so two letters may share one).
+    // The Y title is written downwards, one letter per row, none lost.
     std::string column;
     for (const std::string &l : hl_screen(w))
         column += l.size() > 1 ? l[1] : ' ';
-    ASSERT_NE(column.find("Do"), std::string::npos) << text;
-    EXPECT_GT(column.find("rs"), column.find("Do")) << text;
-    // The tick labels of 0..3000.
+    EXPECT_NE(column.find("Dollars"), std::string::npos) << text;
+    // The tick labels of 0..3000, and the X title on a row of its own below them.
     EXPECT_NE(text.find("3000"), std::string::npos) << text;
+    int labels = row_of(w, " 1 "), title = row_of(w, "Year");
+    EXPECT_GE(labels, 0) << text;
+    EXPECT_GT(title, labels) << text;
     EXPECT_FALSE(dot_columns(w).empty());
 }
 

@@ -2,6 +2,7 @@
 #include "app/viewers.h"
 #include "tests/screens/screens.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -37,6 +38,43 @@ TEST_F(Screens, LongLinesGoOnAsTheNextEntry) {
     sl_free(l);
     EXPECT_EQ(lines, (std::vector<std::string>{std::string(127, 'x'), std::string(127, 'x'),
                                                std::string(46, 'x'), "short"}));
+}
+
+// The longest lines of each bundled document, shown in its viewer, appear whole.
+TEST_F(Screens, BundledDocumentsShowTheirLongestLinesWhole) {
+    for (const char *name : {VIEW_FILE_START, VIEW_FILE_ARTICLES, VIEW_FILE_NEWS}) {
+        std::vector<std::string> lines;
+        std::string text = read_file(source_dir() + "/resources/docs/" + name), line;
+        for (char c : text + "\n") {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            while (!line.empty() && line[0] == ' ')
+                line.erase(0, 1);
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        }
+        std::stable_sort(
+            lines.begin(), lines.end(),
+            [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
+        lines.resize(std::min<size_t>(lines.size(), 10));
+        std::string longest;
+        for (const std::string &l : lines)
+            longest += l + "\n";
+        ASSERT_TRUE(write_file(dir.file(name), longest));
+        text_viewer_open(name);
+        TkWindow *w = hl_find_window(name == std::string(VIEW_FILE_START)      ? "Getting Started"
+                                     : name == std::string(VIEW_FILE_ARTICLES) ? "Articles"
+                                                                               : "Newsletter");
+        ASSERT_NE(w, nullptr) << name;
+        std::string shown;
+        for (const std::string &row : hl_screen(w))
+            shown += row + "\n";
+        for (const std::string &l : lines)
+            EXPECT_NE(shown.find(l), std::string::npos) << name << ": " << l;
+        hl_close_box(w);
+    }
 }
 
 TEST_F(Screens, MissingDocumentGivesTheMessageAndNoWindow) {
