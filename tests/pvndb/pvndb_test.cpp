@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,10 +138,19 @@ TEST_F(Pvndb, SampleAndItsReimportedDumpAreTheSameData) {
     ASSERT_EQ(pvndb("dump a --families f.csv --funds u.csv").status, 0);
     ToolRun imp = pvndb("import --families f.csv --funds u.csv --out b");
     ASSERT_EQ(imp.status, 0) << imp.err;
+    // Every page starts with the time it was written (4 bytes): the two runs
+    // may fall in different seconds, so the stamps are left out.
+    auto unstamped = [](std::string bytes) {
+        for (size_t at = 0; at < bytes.size(); at += 4096)
+            bytes.replace(at, std::min<size_t>(4, bytes.size() - at), 4, '\0');
+        return bytes;
+    };
     for (const char *file : {"PVN.dbd", "PVN.d02", "PVN.d03"}) {
         std::string a = read_file(std::string("a/") + file);
         EXPECT_FALSE(a.empty()) << file;
-        EXPECT_TRUE(a == read_file(std::string("b/") + file)) << file;
+        std::string b = read_file(std::string("b/") + file);
+        if (std::string(file) != "PVN.dbd") a = unstamped(a), b = unstamped(b);
+        EXPECT_TRUE(a == b) << file;
     }
     EXPECT_EQ(pvndb("dump b").out, pvndb("dump a").out);
 }
