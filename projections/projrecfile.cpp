@@ -1,6 +1,7 @@
 // projrecfile: reading and writing projection files.
 #include "projections/projrecfile.h"
 
+#include "support/leftovers.h"
 #include "support/messages.h"
 
 #include <cerrno>
@@ -11,9 +12,17 @@
 #include <string>
 #include <unistd.h>
 
-void proj_set_name_from_path(ProjectionRecord *rec, const char *path) {
+namespace {
+
+const char *base_name(const char *path) {
     const char *slash = strrchr(path, '/');
-    const char *base = slash ? slash + 1 : path;
+    return slash ? slash + 1 : path;
+}
+
+} // namespace
+
+void proj_set_name_from_path(ProjectionRecord *rec, const char *path) {
+    const char *base = base_name(path);
     memset(rec->name, 0, sizeof rec->name);
     strncpy(rec->name, base, sizeof rec->name - 1);
 }
@@ -31,6 +40,48 @@ int proj_file_read(const char *path, ProjectionRecord *rec) {
     memcpy(rec, bytes, sizeof *rec);
     proj_set_name_from_path(rec, path);
     return PROJ_FILE_OK;
+}
+
+namespace {
+
+// A regular file holding exactly one record of a known kind.
+bool is_projection_file(const char *path, const struct stat &st) {
+    if (!S_ISREG(st.st_mode) || st.st_size != PROJ_RECORD_SIZE) return false;
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int16_t kind = 0;
+    const bool got = read(fd, &kind, sizeof kind) == (ssize_t)sizeof kind;
+    close(fd);
+    return got && kind >= PROJ_SAVINGS && kind <= PROJ_FUND;
+}
+
+} // namespace
+
+int proj_save_target(const char *path, char *why, size_t size) {
+    if (why && size) why[0] = 0;
+    const char *name = base_name(path);
+    struct stat st;
+    if (lstat(path, &st) != 0) {
+        if (errno == ENOENT) return PROJ_TARGET_NEW;
+        if (why) snprintf(why, size, "'%s' cannot be used: %s.", name, strerror(errno));
+        return PROJ_TARGET_REFUSED;
+    }
+    const char *what = nullptr;
+    if (S_ISDIR(st.st_mode))
+        what = "is a folder";
+    else if (S_ISLNK(st.st_mode))
+        what = "is a link";
+    else if (!S_ISREG(st.st_mode))
+        what = "is a device or other special file";
+    else if (!is_projection_file(path, st))
+        what = "is not a projection file";
+    if (what) {
+        if (why)
+            snprintf(why, size, "'%s' %s and is not replaced. Choose another name.", name, what);
+        return PROJ_TARGET_REFUSED;
+    }
+    if (why) snprintf(why, size, "'%s' already exists. Replace it?", name);
+    return PROJ_TARGET_REPLACE;
 }
 
 namespace {
@@ -61,6 +112,14 @@ void sync_directory_of(const std::string &path) {
 
 int proj_file_write(const char *path, ProjectionRecord *rec) {
     proj_set_name_from_path(rec, path);
+    {
+        const std::string p = path;
+        const size_t slash = p.rfind('/');
+        const std::string dir = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : p.substr(0, slash);
+        leftovers_remove(dir.c_str(), base_name(path));
+    }
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) return MSG_CANNOT_CREATE_FILE;
@@ -73,7 +132,10 @@ int proj_file_write(const char *path, ProjectionRecord *rec) {
     const mode_t mask = umask(0);
     umask(mask);
     chmod(temp.c_str(), 0666 & ~mask);
-    if (rename(temp.c_str(), path) != 0) {
+    // The dialog asked before; what is there now must still be a projection
+    // (or nothing), so a save never replaces a database or a document.
+    if (proj_save_target(path, nullptr, 0) == PROJ_TARGET_REFUSED ||
+        rename(temp.c_str(), path) != 0) {
         unlink(temp.c_str());
         return MSG_CANNOT_CREATE_FILE;
     }

@@ -18,5 +18,15 @@ int proj_file_read(const char *path, ProjectionRecord *rec);
 // Stores the file's own name in rec->name, then writes the record to path.
 int proj_file_write(const char *path, ProjectionRecord *rec);
 
+// What saving to path would do to what is there:
+//   PROJ_TARGET_NEW      nothing is there;
+//   PROJ_TARGET_REPLACE  a projection file is there (ask before replacing it);
+//   PROJ_TARGET_REFUSED  something else is there (a database, the settings
+//                        file, a document, a folder, a link, a device): never
+//                        replaced.
+// why (size bytes) receives the question or the refusal to show.
+enum { PROJ_TARGET_NEW = 0, PROJ_TARGET_REPLACE = 1, PROJ_TARGET_REFUSED = 2 };
+int proj_save_target(const char *path, char *why, size_t size);
+
 // The file name part of path, cut to fit the record's name field.
 void proj_set_name_from_path(ProjectionRecord *rec, const char *path);

@@ -353,6 +353,14 @@ void tk_dialog_set_text(TkDialog *d, int id, const char *text);
 int tk_file_open_dialog(const char *title, const char *type, char *name, int size);
 int tk_file_save_dialog(const char *prompt, const char *type, const char *suggested, char *name,
                         int size);
+// Defined by the core for the ports' save dialogs: whether the dialog may hand
+// back path for a file of type. TK_SAVE_NEW: nothing is there. TK_SAVE_REPLACE:
+// a file of that type is there; the dialog asks the question in why ("'NAME'
+// already exists. Replace it?") with the answer that keeps the file as the
+// default. TK_SAVE_REFUSED: anything else is there (another program's file, a
+// folder, a link, a device); the dialog shows why and stays open.
+enum { TK_SAVE_NEW = 0, TK_SAVE_REPLACE = 1, TK_SAVE_REFUSED = 2 };
+int tk_save_target(const char *path, const char *type, char *why, int size);
 // Gives a written file the attributes of the program's file type (may do nothing).
 void tk_file_set_type(const char *path, const char *type, const char *creator);
 

@@ -4,7 +4,11 @@
 #include "support/resources.h"
 #include "support/strlist.h"
 
+#include "projections/projrecfile.h"
+
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 TkEvent tk_event(int kind, TkWindow *window) {
     TkEvent e;
@@ -49,4 +53,19 @@ const char *tk_print_status_text(int status) {
     default:
         return res_string(TK_TEXT_PRINT_ERROR);
     }
+}
+
+int tk_save_target(const char *path, const char *type, char *why, int size) {
+    if (why && size > 0) why[0] = 0;
+    if (!path || !*path) return TK_SAVE_REFUSED;
+    if (type && strcmp(type, "PVN") == 0)
+        return proj_save_target(path, why, size > 0 ? (size_t)size : 0);
+    // A type the program does not know how to recognise: only a new file.
+    struct stat st;
+    if (lstat(path, &st) != 0) return TK_SAVE_NEW;
+    const char *slash = strrchr(path, '/');
+    if (why && size > 0)
+        snprintf(why, (size_t)size, "'%s' already exists and is not replaced. Choose another name.",
+                 slash ? slash + 1 : path);
+    return TK_SAVE_REFUSED;
 }

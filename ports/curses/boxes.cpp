@@ -4,6 +4,8 @@
 // the screen, run by its own small input loop.
 #include "ports/curses/port.h"
 
+#include "support/leftovers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -145,13 +147,17 @@ std::string plain_label(const char *label) {
 }
 
 // A one-line edit field: cells col..col+width-1 of row; the cursor at the caret.
+// A selected text (the whole of it) shows in reverse video.
 void draw_field(Grid &g, int col, int row, int width, const std::string &text, int caret,
-                int focused, const BoxColours &c, int *cc, int *cr) {
+                int focused, const BoxColours &c, int *cc, int *cr, int selected = 0) {
     std::u32string t = term_widen(text);
     int first = std::max(0, caret - width + 1);
     for (int i = 0; i < width; i++) {
-        char32_t ch = first + i < (int)t.size() ? t[first + i] : U' ';
-        g.put(col + i, row, ch, c.field_fg, c.field_bg, mono() ? GLYPH_UNDERLINE : 0);
+        const bool in_text = first + i < (int)t.size();
+        char32_t ch = in_text ? t[first + i] : U' ';
+        int attr = mono() ? GLYPH_UNDERLINE : 0;
+        if (selected && in_text) attr = GLYPH_REVERSE;
+        g.put(col + i, row, ch, c.field_fg, c.field_bg, attr);
     }
     if (focused) *cc = col + caret - first, *cr = row;
 }
@@ -191,6 +197,22 @@ int box_edit_key(std::string &text, int &caret, const Input &in) {
         return 1;
     }
     return 0;
+}
+
+int box_edit_key(std::string &text, int &caret, int &selected, const Input &in) {
+    if (selected && in.kind == IN_KEY && !in.alt) {
+        const bool typed = !in.control && in.key >= 32 && in.key < 127;
+        if (typed || in.key == TK_KEY_BACKSPACE || in.key == TK_KEY_DELETE) {
+            // Typing replaces the selected text; Backspace and Delete remove it.
+            text.clear();
+            caret = 0;
+            selected = 0;
+            if (!typed) return 1;
+        }
+    }
+    int taken = box_edit_key(text, caret, in);
+    if (taken) selected = 0;
+    return taken;
 }
 
 // ---- Message boxes -------------------------------------------------------------------
@@ -235,10 +257,11 @@ void box_message(const char *kind, const char *text) {
     });
 }
 
-int box_ask(const char *text, const char *b1, const char *b2, const char *b3) {
-    if (!term_active()) return 3;
-    const char *labels[3] = {b1 ? b1 : "", b2 ? b2 : "", b3 ? b3 : ""};
-    int focus = 0;
+namespace {
+
+// A question with count buttons (2 or 3), focus on button `focus` (0-based);
+// the number of the pressed button, Escape the last one.
+int ask_buttons(const char *text, const char *const *labels, int count, int focus) {
     std::vector<std::pair<int, int>> spans(3); // button columns on the button row
     BoxRect last{0, 0, 0, 0};
     Overlay o;
@@ -247,8 +270,8 @@ int box_ask(const char *text, const char *b1, const char *b2, const char *b3) {
         int width = std::min(60, std::max(g.cols - 8, 20));
         std::vector<std::string> lines = wrap(text ? text : "", width);
         int bw = -1;
-        for (const char *l : labels)
-            bw += (int)term_widen(plain_label(l)).size() + 5;
+        for (int i = 0; i < count; i++)
+            bw += (int)term_widen(plain_label(labels[i])).size() + 5;
         int w = bw + 2;
         for (const std::string &l : lines)
             w = std::max(w, (int)term_widen(l).size() + 4);
@@ -256,7 +279,7 @@ int box_ask(const char *text, const char *b1, const char *b2, const char *b3) {
         for (size_t i = 0; i < lines.size(); i++)
             g.text(last.left + 2, last.top + 1 + (int)i, lines[i], c.fg, c.bg, 0, last.right);
         int col = last.left + 1 + (w - bw) / 2;
-        for (int i = 0; i < 3; i++) {
+        for (int i = 0; i < count; i++) {
             int n = draw_button(g, col, last.bottom - 1, plain_label(labels[i]), focus == i, c);
             spans[i] = {col, col + n - 1};
             col += n + 1;
@@ -264,31 +287,45 @@ int box_ask(const char *text, const char *b1, const char *b2, const char *b3) {
     };
     return run_loop(o, [&](const Input &in) -> int {
         if (in.kind == IN_MOUSE && in.button == 1 && in.row == last.bottom - 1) {
-            for (int i = 0; i < 3; i++)
+            for (int i = 0; i < count; i++)
                 if (in.col >= spans[i].first && in.col <= spans[i].second) return i + 1;
             return 0;
         }
         if (in.kind != IN_KEY) return 0;
         switch (in.key) {
         case TK_KEY_ESCAPE:
-            return 3;
+            return count;
         case TK_KEY_ENTER:
         case ' ':
             return focus + 1;
         case TK_KEY_TAB:
         case TK_KEY_RIGHT:
-            focus = (focus + 1) % 3;
+            focus = (focus + 1) % count;
             return 0;
         case TK_KEY_BACK_TAB:
         case TK_KEY_LEFT:
-            focus = (focus + 2) % 3;
+            focus = (focus + count - 1) % count;
             return 0;
         }
         int k = lower(in.key);
-        for (int i = 0; i < 3; i++)
+        for (int i = 0; i < count; i++)
             if (k && label_letter(labels[i]) == k) return i + 1;
         return 0;
     });
+}
+
+} // namespace
+
+int box_ask(const char *text, const char *b1, const char *b2, const char *b3) {
+    if (!term_active()) return 3;
+    const char *labels[3] = {b1 ? b1 : "", b2 ? b2 : "", b3 ? b3 : ""};
+    return ask_buttons(text, labels, 3, 0);
+}
+
+int box_confirm(const char *text, const char *yes, const char *no) {
+    if (!term_active()) return 0;
+    const char *labels[2] = {yes, no};
+    return ask_buttons(text, labels, 2, 1) == 1;
 }
 
 // ---- Resource dialogs ------------------------------------------------------------------
@@ -408,7 +445,26 @@ struct Entry {
     int dir;
 };
 
-std::vector<Entry> list_dir(const std::string &dir) {
+bool has_extension(const std::string &name, const std::string &ext) {
+    if (name.size() <= ext.size() + 1 || name[name.size() - ext.size() - 1] != '.') return false;
+    for (size_t i = 0; i < ext.size(); i++)
+        if (lower((unsigned char)name[name.size() - ext.size() + i]) !=
+            lower((unsigned char)ext[i]))
+            return false;
+    return true;
+}
+
+// A name without any extension ("plan", not "plan.v2" or "PVN.d01").
+bool lacks_extension(const std::string &path) {
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = base.rfind('.');
+    return dot == std::string::npos || dot == 0;
+}
+
+// The folders, then the files of dir; only the files with extension ext
+// unless ext is empty. Temporary files of interrupted saves never show.
+std::vector<Entry> list_dir(const std::string &dir, const std::string &ext) {
     std::vector<Entry> out;
     out.push_back(Entry{"..", 1});
     DIR *d = opendir(dir.c_str());
@@ -416,12 +472,12 @@ std::vector<Entry> list_dir(const std::string &dir) {
     std::vector<Entry> dirs, files;
     while (struct dirent *e = readdir(d)) {
         std::string n = e->d_name;
-        if (n.empty() || n[0] == '.') continue;
+        if (n.empty() || n[0] == '.' || leftover_name(n.c_str())) continue;
         struct stat st;
         if (stat((dir + "/" + n).c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode))
             dirs.push_back(Entry{n, 1});
-        else if (S_ISREG(st.st_mode))
+        else if (S_ISREG(st.st_mode) && (ext.empty() || has_extension(n, ext)))
             files.push_back(Entry{n, 0});
     }
     closedir(d);
@@ -451,13 +507,20 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
     if (!term_active() || size <= 0) return 0;
     char cwd[4096];
     std::string dir = cell_current_dir(cwd, sizeof cwd) ? cwd : ".";
-    std::vector<Entry> entries = list_dir(dir);
+    // The file type ("PVN") is the extension the dialog lists and adds.
+    std::string ext;
+    for (const char *t = type ? type : ""; *t; t++)
+        ext += (char)lower((unsigned char)*t);
+    int all = ext.empty(); // F2 lists every file
+    std::vector<Entry> entries = list_dir(dir, all ? "" : ext);
     std::string field = suggested ? suggested : "";
     int caret = (int)field.size();
-    int focus = 0; // 0 the name field, 1 the list
+    int selected = !field.empty(); // typing replaces the suggested name
+    int focus = 0;                 // 0 the name field, 1 the list
     int sel = 0, first = 0, list_rows = 1;
     int result = 0;
     BoxRect last{0, 0, 0, 0};
+    int cancel_button = 0, all_button = -1; // columns of the Cancel and "All files" buttons
     Overlay o;
     o.draw = [&](Grid &g, int *cc, int *cr) {
         BoxColours c = colours(0);
@@ -475,9 +538,14 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
         }
         g.text(l, last.top + 1, "Folder: " + shown, c.fg, c.bg, 0, r);
         g.text(l, last.top + 2, "Name:", c.fg, c.bg);
-        draw_field(g, l + 8, last.top + 2, r - l - 8, field, caret, focus == 0, c, cc, cr);
+        draw_field(g, l + 8, last.top + 2, r - l - 8, field, caret, focus == 0, c, cc, cr,
+                   selected);
         for (int col = last.left + 1; col < last.right; col++)
             g.put(col, last.top + 3, U'─', c.fg, c.bg);
+        if (!ext.empty()) {
+            std::string shows = all ? " All files " : " ." + ext + " files ";
+            g.text(l + 1, last.top + 3, shows, c.fg, c.bg);
+        }
         list_rows = std::max(1, last.bottom - 2 - (last.top + 4));
         if (sel < first) first = sel;
         if (sel >= first + list_rows) first = sel - list_rows + 1;
@@ -497,18 +565,31 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
                 g.put(col, last.top + 4 + i, U' ', fg, bg, attr);
             g.text(l + 1, last.top + 4 + i, e.dir ? e.name + "/" : e.name, fg, bg, attr, r);
         }
-        int bw = 6 + 10;
+        std::string toggle = all ? "F2 ." + ext + " files" : "F2 All files";
+        int bw = 6 + 10 + (ext.empty() ? 0 : (int)toggle.size() + 5);
         int col = last.left + 1 + (w - bw) / 2;
         col += draw_button(g, col, last.bottom - 1, "OK", 0, c) + 1;
-        draw_button(g, col, last.bottom - 1, "Cancel", 0, c);
-        (void)type;
+        cancel_button = col;
+        col += draw_button(g, col, last.bottom - 1, "Cancel", 0, c) + 1;
+        all_button = -1;
+        if (!ext.empty()) {
+            all_button = col;
+            draw_button(g, col, last.bottom - 1, toggle, 0, c);
+        }
     };
     auto enter_dir = [&](const std::string &path) {
         dir = real_dir(path);
-        entries = list_dir(dir);
+        entries = list_dir(dir, all ? "" : ext);
+        sel = first = 0;
+    };
+    auto toggle_all = [&]() {
+        all = !all;
+        entries = list_dir(dir, all ? "" : ext);
         sel = first = 0;
     };
     // Takes a typed or chosen name: a folder is entered, a file name chosen.
+    // Saving adds the extension to a name without one, asks before replacing
+    // a file of the type and refuses any other file; the dialog then stays.
     auto take = [&](const std::string &text) -> int {
         if (text.empty()) {
             term_beep();
@@ -519,11 +600,22 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
             enter_dir(path);
             field.clear();
             caret = 0;
+            selected = 0;
             return 0;
         }
+        if (!open && !ext.empty() && lacks_extension(path)) path += "." + ext;
         if (path.size() + 1 > (size_t)size) {
             term_beep();
             return 0;
+        }
+        if (!open) {
+            char why[1024];
+            int target = tk_save_target(path.c_str(), type, why, sizeof why);
+            if (target == TK_SAVE_REFUSED) {
+                box_message("error", why);
+                return 0;
+            }
+            if (target == TK_SAVE_REPLACE && !box_confirm(why, "~Replace", "~Keep")) return 0;
         }
         memcpy(name, path.c_str(), path.size() + 1);
         return 1;
@@ -541,8 +633,9 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
             } else if (in.row == last.top + 2) {
                 focus = 0;
             } else if (in.row == last.bottom - 1) {
-                int mid = (last.left + last.right) / 2;
-                if (in.col < mid) {
+                if (all_button >= 0 && in.col >= all_button) {
+                    toggle_all();
+                } else if (in.col < cancel_button) {
                     if ((result = take(field)) != 0) return 1;
                 } else {
                     return -1;
@@ -552,6 +645,10 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
         }
         if (in.kind != IN_KEY) return 0;
         if (in.key == TK_KEY_ESCAPE) return -1;
+        if (in.key == TK_KEY_F(2) && !ext.empty()) {
+            toggle_all();
+            return 0;
+        }
         if (in.key == TK_KEY_TAB || in.key == TK_KEY_BACK_TAB) {
             focus = 1 - focus;
             return 0;
@@ -562,7 +659,7 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
                 focus = 1;
                 return 0;
             }
-            box_edit_key(field, caret, in);
+            box_edit_key(field, caret, selected, in);
             return 0;
         }
         int n = (int)entries.size();
@@ -593,6 +690,7 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
                 if (!e.dir) {
                     field = e.name;
                     caret = (int)field.size();
+                    selected = 0;
                 }
                 if ((result = take(e.name)) != 0) return 1;
             }
@@ -603,7 +701,7 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
         default:
             if (!in.control && in.key >= 32 && in.key < 127) {
                 focus = 0;
-                box_edit_key(field, caret, in);
+                box_edit_key(field, caret, selected, in);
             }
         }
         return 0;

@@ -37,12 +37,17 @@ void overlay_pop(Overlay *o);
 
 void box_message(const char *kind, const char *text);
 int box_ask(const char *text, const char *b1, const char *b2, const char *b3);
+// A yes-or-no question whose default (Enter, Escape) is no; 1 for yes.
+int box_confirm(const char *text, const char *yes, const char *no);
 void box_dialog(TkDialog *d);
 int box_file(int open, const char *title, const char *type, const char *suggested, char *name,
              int size);
 int box_print_setup(void *setup, int size);
 // A one-line edit field inside a box: handles the key, returns 1 when taken.
 int box_edit_key(std::string &text, int &caret, const Input &in);
+// The same for a field whose whole text may be selected: typing replaces a
+// selected text, Backspace and Delete remove it, moving the caret unselects it.
+int box_edit_key(std::string &text, int &caret, int &selected, const Input &in);
 
 // ---- The menu bar -------------------------------------------------------------------
 // The menu bar on row 0 as the cell layer's state has it, with the open

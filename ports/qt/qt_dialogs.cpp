@@ -10,6 +10,7 @@
 // check box is only reported, and the program sets the marks.
 #include "ports/qt/qt_port.h"
 
+#include "support/leftovers.h"
 #include "support/messages.h"
 
 #include <QApplication>
@@ -18,8 +19,11 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdarg>
@@ -279,6 +283,10 @@ void tk_dialog_set_text(TkDialog *d, int id, const char *text) {
 
 namespace {
 
+QString extension_of(const char *type) {
+    return QString::fromUtf8(type && *type ? type : TK_PROGRAM_NAME).toLower();
+}
+
 // "PVN" → "PVN files (*.pvn)"; every file can still be chosen.
 QString filter_for(const char *type) {
     QString t = QString::fromUtf8(type && *type ? type : TK_PROGRAM_NAME);
@@ -294,6 +302,73 @@ int give_name(const QString &path, char *name, int size) {
     return 1;
 }
 
+// Hides the temporary files of interrupted saves, even under "All files".
+class HideLeftovers : public QSortFilterProxyModel {
+  public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override {
+        QModelIndex index = sourceModel()->index(row, 0, parent);
+        QByteArray name = sourceModel()->data(index).toString().toUtf8();
+        return !leftover_name(name.constData());
+    }
+};
+
+// The dialogs are Qt's own, not the desktop's, so that the checks below run
+// while the dialog is still open.
+void prepare(QFileDialog &dlg) {
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setProxyModel(new HideLeftovers(&dlg));
+}
+
+// The save dialog: the type's extension is added to a name without one; an
+// existing file of the type is replaced only when the user says so, and any
+// other file is never chosen.
+class SaveDialog : public QFileDialog {
+  public:
+    SaveDialog(QWidget *parent, const QString &caption, const char *type)
+        : QFileDialog(parent, caption, QDir::currentPath(), filter_for(type)), type_(type) {}
+    QString chosen;
+
+  protected:
+    void accept() override {
+        QStringList files = selectedFiles();
+        if (files.isEmpty() || QFileInfo(files.first()).isDir()) {
+            QFileDialog::accept(); // a folder typed in is opened
+            return;
+        }
+        QString path = files.first();
+        const QString ext = QStringLiteral(".") + extension_of(type_);
+        if (QFileInfo(path).suffix().isEmpty()) path += ext; // "plan", not "PVN.d01"
+        char why[1024];
+        QByteArray p = path.toUtf8();
+        int target = tk_save_target(p.constData(), type_, why, sizeof why);
+        if (target == TK_SAVE_REFUSED) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral(TK_PROGRAM_NAME),
+                            QString::fromUtf8(why), QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+            return;
+        }
+        if (target == TK_SAVE_REPLACE) {
+            QMessageBox box(QMessageBox::Question, QStringLiteral(TK_PROGRAM_NAME),
+                            QString::fromUtf8(why), QMessageBox::Yes | QMessageBox::No, this);
+            box.setTextFormat(Qt::PlainText);
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("&Keep"));
+            box.setDefaultButton(QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            if (box.exec() != QMessageBox::Yes) return;
+        }
+        chosen = path;
+        QDialog::accept();
+    }
+
+  private:
+    const char *type_;
+};
+
 } // namespace
 
 int tk_file_open_dialog(const char *title, const char *type, char *name, int size) {
@@ -303,6 +378,7 @@ int tk_file_open_dialog(const char *title, const char *type, char *name, int siz
     Busy busy;
     QFileDialog dlg(parent_widget(), QString::fromUtf8(title ? title : ""), QDir::currentPath(),
                     filter_for(type));
+    prepare(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return 0;
@@ -315,14 +391,17 @@ int tk_file_save_dialog(const char *prompt, const char *type, const char *sugges
     name[0] = 0;
     if (!qApp) return 0;
     Busy busy;
-    QFileDialog dlg(parent_widget(), QString::fromUtf8(prompt ? prompt : ""), QDir::currentPath(),
-                    filter_for(type));
+    SaveDialog dlg(parent_widget(), QString::fromUtf8(prompt ? prompt : ""), type);
+    prepare(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(QString::fromUtf8(type && *type ? type : TK_PROGRAM_NAME).toLower());
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true); // asked in SaveDialog::accept
     if (suggested && *suggested) dlg.selectFile(QString::fromUtf8(suggested));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return 0;
-    return give_name(dlg.selectedFiles().first(), name, size);
+    // The suggested name is selected, so typing replaces it.
+    if (QLineEdit *edit = dlg.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+    if (dlg.exec() != QDialog::Accepted || dlg.chosen.isEmpty()) return 0;
+    return give_name(dlg.chosen, name, size);
 }
 
 void tk_file_set_type(const char *path, const char *type, const char *creator) {

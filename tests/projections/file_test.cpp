@@ -3,6 +3,7 @@
 #include "projections/projrecfile.h"
 #include "projections/projtable.h"
 #include "projections/solver.h"
+#include "support/leftovers.h"
 #include "tests/common/testdir.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +89,82 @@ TEST(ProjFile, UnreadableFilesAreRefused) {
     EXPECT_EQ(proj_file_read(dir.file("none.pvn").c_str(), &out), 102);
     EXPECT_EQ(memcmp(&out, &rec, sizeof rec), 0); // untouched by the failures
     EXPECT_EQ(proj_file_write(dir.file("no/such/dir.pvn").c_str(), &rec), 103);
+}
+
+// Saving replaces a projection (after asking) and nothing else: the writer
+// itself refuses, whatever a dialog answered.
+TEST(ProjFile, SavingReplacesOnlyProjections) {
+    TempDir dir;
+    ProjectionRecord rec = solved_savings();
+    const std::string record(reinterpret_cast<const char *>(&rec), sizeof rec);
+    write_file(dir.file("plan.pvn"), record);
+    write_file(dir.file("PVN.d01"), std::string(4096, 'D'));
+    write_file(dir.file("PVN.ini"), ".DCT" + std::string(252, '\0'));
+    write_file(dir.file("notes.pvn"), "a document of 26 characters");
+    write_file(dir.file("long.pvn"), record + "x"); // not one record
+    mkdir(dir.file("folder.pvn").c_str(), 0755);
+    ASSERT_EQ(symlink(dir.file("plan.pvn").c_str(), dir.file("link.pvn").c_str()), 0);
+    struct Case {
+        const char *name;
+        int target;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"new.pvn", PROJ_TARGET_NEW, ""},
+        {"plan.pvn", PROJ_TARGET_REPLACE, "'plan.pvn' already exists. Replace it?"},
+        {"PVN.d01", PROJ_TARGET_REFUSED, "'PVN.d01' is not a projection file"},
+        {"PVN.ini", PROJ_TARGET_REFUSED, "'PVN.ini' is not a projection file"},
+        {"notes.pvn", PROJ_TARGET_REFUSED, "not a projection file"},
+        {"long.pvn", PROJ_TARGET_REFUSED, "not a projection file"},
+        {"folder.pvn", PROJ_TARGET_REFUSED, "'folder.pvn' is a folder"},
+        {"link.pvn", PROJ_TARGET_REFUSED, "'link.pvn' is a link"},
+        {"/dev/null", PROJ_TARGET_REFUSED, "'null' is a device"},
+    };
+    for (const Case &c : cases) {
+        const std::string path = c.name[0] == '/' ? c.name : dir.file(c.name);
+        char why[256];
+        EXPECT_EQ(proj_save_target(path.c_str(), why, sizeof why), c.target) << c.name;
+        EXPECT_NE(std::string(why).find(c.said), std::string::npos) << why;
+        const std::string before = read_file(path);
+        const int written = proj_file_write(path.c_str(), &rec);
+        if (c.target == PROJ_TARGET_REFUSED) {
+            EXPECT_EQ(written, 103) << c.name;
+            EXPECT_EQ(read_file(path), before) << c.name;
+        } else {
+            EXPECT_EQ(written, PROJ_FILE_OK) << c.name;
+        }
+    }
+    // The replaced projection is a record written under its own name.
+    const std::string replaced = read_file(dir.file("plan.pvn"));
+    ASSERT_EQ(replaced.size(), 112u);
+    EXPECT_STREQ(replaced.c_str() + 2, "plan.pvn");
+}
+
+bool exists(const std::string &path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// The temporary files of interrupted saves: recognised by name and removed by
+// the next save of the same file, but never a file a person named that way.
+TEST(ProjFile, InterruptedSavesAreCleanedUp) {
+    TempDir dir;
+    ProjectionRecord rec = solved_savings();
+    write_file(dir.file("plan.pvn.Ab12Cd"), "partial");
+    write_file(dir.file("plan.pvn.x9Y8z7"), "");
+    write_file(dir.file("plan.pvn.backup"), "a copy the user made");
+    write_file(dir.file("other.pvn.Qw3rTy"), "partial");
+    write_file(dir.file("plan.pvn.Zz9Zz9"), std::string(500, 'x')); // more than a record
+    EXPECT_TRUE(leftover_name("plan.pvn.Ab12Cd"));
+    EXPECT_TRUE(leftover_name("PVN.ini.a1B2c3"));
+    EXPECT_FALSE(leftover_name("plan.pvn.backup"));
+    EXPECT_FALSE(leftover_name("plan.txt.Ab12Cd"));
+    EXPECT_FALSE(leftover_name("plan.pvn"));
+    ASSERT_EQ(proj_file_write(dir.file("plan.pvn").c_str(), &rec), PROJ_FILE_OK);
+    EXPECT_FALSE(exists(dir.file("plan.pvn.Ab12Cd")));
+    EXPECT_FALSE(exists(dir.file("plan.pvn.x9Y8z7")));
+    EXPECT_TRUE(exists(dir.file("plan.pvn.backup")));
+    EXPECT_TRUE(exists(dir.file("other.pvn.Qw3rTy")));
+    EXPECT_TRUE(exists(dir.file("plan.pvn.Zz9Zz9")));
 }
 
 TEST(ProjCalc, SolvesPrintsAndExits) {

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 using Port = QtPortTest;
 
@@ -503,6 +505,59 @@ TEST_F(Port, FileDialogsOfferTheProgramsFileType) {
     when_modal([](QWidget *m) { qobject_cast<QDialog *>(m)->reject(); });
     EXPECT_FALSE(tk_file_open_dialog("Open", "PVN", name, sizeof name));
     EXPECT_STREQ(name, "");
+}
+
+// Saving onto a file that is there: a projection is replaced only when the
+// user says so (the default keeps it); another file or a folder is refused
+// and the dialog stays open for another name.
+TEST_F(Port, SaveDialogNeverReplacesAFileUnasked) {
+    TempDir dir;
+    std::string record(112, '\0');
+    record[0] = 1; // a savings projection
+    write_file(dir.file("plan.pvn"), record);
+    write_file(dir.file("PVN.d01"), "fund database pages");
+    mkdir(dir.file("old.pvn").c_str(), 0755);
+    struct Step {
+        const char *typed;
+        const char *said; // the box that comes up
+        Qt::Key answer;   // the key that answers it
+    };
+    const Step steps[] = {
+        {"PVN.d01", "'PVN.d01' is not a projection file", Qt::Key_Return},
+        {"old", "'old.pvn' is a folder", Qt::Key_Return},
+        {"plan", "'plan.pvn' already exists. Replace it?", Qt::Key_Return}, // keeps it
+        {"plan", "'plan.pvn' already exists. Replace it?", Qt::Key_R},
+    };
+    std::vector<std::string> said;
+    when_modal([&](QWidget *m) {
+        QFileDialog *fd = qobject_cast<QFileDialog *>(m);
+        ASSERT_NE(fd, nullptr);
+        QLineEdit *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->selectedText(), "Untitled"); // typing replaces the suggestion
+        for (const Step &step : steps) {
+            when_modal([&said, &step](QWidget *box) {
+                QMessageBox *mb = qobject_cast<QMessageBox *>(box);
+                ASSERT_NE(mb, nullptr);
+                said.push_back(mb->text().toStdString());
+                QTest::keyClick(mb, step.answer,
+                                step.answer == Qt::Key_R ? Qt::AltModifier : Qt::NoModifier);
+            });
+            fd->selectFile(QString::fromStdString(dir.file(step.typed)));
+            QMetaObject::invokeMethod(fd, "accept");
+            if (step.answer != Qt::Key_R) {
+                EXPECT_TRUE(fd->isVisible()) << step.typed;
+            }
+        }
+    });
+    char name[512];
+    ASSERT_TRUE(tk_file_save_dialog("Save as:", "PVN", "Untitled", name, sizeof name));
+    EXPECT_EQ(std::string(name), dir.file("plan.pvn"));
+    ASSERT_EQ(said.size(), 4u);
+    for (size_t i = 0; i < said.size(); i++)
+        EXPECT_NE(said[i].find(steps[i].said), std::string::npos) << said[i];
+    EXPECT_EQ(read_file(dir.file("PVN.d01")), "fund database pages");
+    EXPECT_EQ(read_file(dir.file("plan.pvn")), record);
 }
 
 // ---- Printing -----------------------------------------------------------------------
