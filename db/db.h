@@ -39,6 +39,7 @@ constexpr int16_t S_SYSERR = -901;   // internal inconsistency (also: corrupt di
 constexpr int16_t S_NOMEMORY = -904; // out of memory
 constexpr int16_t S_NOFILE = -905;   // a data file cannot be opened
 constexpr int16_t S_BADMODE = -906;  // open mode other than 'x'
+constexpr int16_t S_INUSE = -907;    // another program has the database open (d_open)
 constexpr int16_t S_RECLIMIT = -909; // data file full
 constexpr int16_t S_BADREAD = -911;  // read error
 constexpr int16_t S_BADWRITE = -912; // write error
@@ -49,6 +50,19 @@ extern int16_t db_status;
 // ---- Dictionary, open and close ----
 int16_t d_open(const char *name, const char *mode); // mode must start with 'x'
 int16_t d_close(void);                              // writes back everything; always 0
+
+// The dictionary path the last d_open found ("" before any).
+const char *d_dbdpath(void);
+
+// How a write that fails is met: -900 when the disk is full, -912 for any
+// other write error. By default it stops the program like every other error.
+// With d_write_errors(true) the operation that met it returns the status
+// instead, after rolling back every change since the last d_flush: the data
+// files are restored from the journal, the cache is emptied and the currency
+// is that of a fresh d_open. Errors the failed write causes later in the same
+// operation are returned too. A rollback that fails itself stops the program
+// (the journal stays and the next open rolls back).
+void d_write_errors(bool recover);
 
 // Makes every change so far durable: writes all modified pages and page zeros
 // under a rollback journal (see dbjournal), syncs them and removes the journal.

@@ -5,6 +5,7 @@
 #include "support/memory.h"
 #include "support/messages.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,18 @@ int16_t db_leave(int16_t status) {
         fputs("\ntrace back stack underflow\n", stdout);
     else
         db.trace_depth--;
+    // A write failed inside this public operation: undo it now that every
+    // internal step has returned and no page is in use.
+    if (db.trace_depth == 0 && db.failed && !db.rolling_back) {
+        status = db.failed;
+        db.failed = 0;
+        if (db.open) { // (after d_close the journal stays for the next open)
+            db.rolling_back = true;
+            dio_rollback();
+            db_reset_currency();
+            db.rolling_back = false;
+        }
+    }
     db_status = status;
     return status;
 }
@@ -131,10 +144,23 @@ static const char *last_file_name(void) {
     return db.dbd_path;
 }
 
+int16_t db_write_status(void) {
+    return errno == ENOSPC || errno == EDQUOT ? S_NOSPACE : S_BADWRITE;
+}
+
 int16_t db_error(int code) {
     db_status = (int16_t)code;
-    if (code >= 0 || code == S_INVDB || (code == S_NOFILE && !db.open) || db.latched)
+    if (code >= 0 || code == S_INVDB || ((code == S_INUSE || code == S_NOFILE) && !db.open) ||
+        db.latched)
         return (int16_t)code;
+    // After a failed write that will be rolled back, whatever follows from it
+    // in the same operation is returned as well.
+    if (db.failed) return (int16_t)code;
+    if ((code == S_NOSPACE || code == S_BADWRITE || code == S_INUSE) && db.recover_writes &&
+        db.open && !db.rolling_back) {
+        db.failed = (int16_t)code;
+        return (int16_t)code;
+    }
     db.latched = (int16_t)code;
     db_write_dump();
     switch (code) {
@@ -199,12 +225,22 @@ static bool try_list(const char *var, const char *name, char *found) {
     return false;
 }
 
-// Finds name along the search path; found receives the path (<= 95 characters).
+// Finds the dictionary along the search path; found receives the path (<= 95 characters).
 static bool db_locate(const char *name, const char *pathvar, char *found) {
     if (has_dir_part(name)) return try_candidate(nullptr, 0, name, found);
     if (try_list(pathvar, name, found)) return true;
     if (try_candidate(nullptr, 0, name, found)) return true;
     return try_list("PATH", name, found);
+}
+
+// Finds a data file (a plain name, checked with the dictionary) along
+// DBFPATH, in the current directory and then beside the dictionary; never
+// along PATH, where a program's own files are.
+static bool db_locate_data(const char *name, char *found) {
+    if (try_list("DBFPATH", name, found)) return true;
+    if (try_candidate(nullptr, 0, name, found)) return true;
+    const char *slash = strrchr(db.dbd_path, '/');
+    return slash && try_candidate(db.dbd_path, (size_t)(slash - db.dbd_path), name, found);
 }
 
 // ---- Dictionary ----
@@ -248,6 +284,9 @@ static bool dict_valid(void) {
     for (int i = 0; i < h.file_count; i++) {
         DbFileEntry &f = db.files[i];
         if (!memchr(f.name, 0, DB_NAME_LEN)) return false;
+        // A data file is a plain name: it cannot point outside the folders searched.
+        if (!f.name[0] || strchr(f.name, '/') || !strcmp(f.name, ".") || !strcmp(f.name, ".."))
+            return false;
         if (f.slots < 1 || f.slot_size < SLOT_HEADER) return false;
         if (PAGE_HEADER + (long)f.slots * f.slot_size > h.page_size) return false;
     }
@@ -347,7 +386,30 @@ static int16_t load_dictionary(const char *path) {
     return st;
 }
 
+void db_reset_currency(void) {
+    int sets = db.hdr.set_count;
+    for (int s = 0; s < sets && db.curr_own; s++) {
+        db.curr_own[s] = db.curr_mem[s] = 0;
+        db.walk_steps[s] = db.walk_limit[s] = 0;
+    }
+    db.curr_rec = 0;
+    db.system_type = -1;
+    for (int t = 0; t < db.hdr.record_count; t++) {
+        if (db.records[t].flags == -1) {
+            db.system_type = (int16_t)t;
+            db.curr_rec = db_addr(db.records[t].file, 1);
+            for (int s = 0; s < sets; s++)
+                if (db.sets[s].owner == t) db.curr_own[s] = db.curr_rec;
+            break;
+        }
+    }
+}
+
 // ---- Open and close ----
+
+static void db_unlock(void) {
+    lock_close();
+}
 
 static int16_t open_body(const char *name, const char *mode) {
     if (db.open) d_close();
@@ -374,12 +436,18 @@ static int16_t open_body(const char *name, const char *mode) {
     for (int i = 0; i < db.hdr.file_count; i++) {
         DbFileEntry &f = db.files[i];
         char found[DB_NAME_LEN];
-        if (db_locate(f.name, "DBFPATH", found)) {
+        if (db_locate_data(f.name, found)) {
             memset(f.name, 0, DB_NAME_LEN);
             strcpy(f.name, found);
         }
         f.status = 'c';
         f.handle = -1;
+    }
+
+    st = lock_open(mode[1] == 'r');
+    if (st != S_OKAY) {
+        db_free_tables();
+        return db_error(st);
     }
 
     int sets = db.hdr.set_count;
@@ -390,24 +458,17 @@ static int16_t open_body(const char *name, const char *mode) {
         db.walk_limit = (int32_t *)mem_calloc((size_t)sets, sizeof(int32_t));
         if (!db.curr_own || !db.curr_mem || !db.walk_steps || !db.walk_limit) {
             db_free_tables();
+            db_unlock();
             return db_error(S_NOMEMORY);
         }
     }
-    db.curr_rec = 0;
-    for (int t = 0; t < db.hdr.record_count; t++) {
-        if (db.records[t].flags == -1) {
-            db.system_type = (int16_t)t;
-            db.curr_rec = db_addr(db.records[t].file, 1);
-            for (int s = 0; s < sets; s++)
-                if (db.sets[s].owner == t) db.curr_own[s] = db.curr_rec;
-            break;
-        }
-    }
+    db_reset_currency();
 
     st = dio_init();
     if (st != S_OKAY) {
         dio_free();
         db_free_tables();
+        db_unlock();
         return db_error(st);
     }
     db.open = true;
@@ -426,14 +487,27 @@ int16_t d_close(void) {
         dio_flush();
         dio_free();
         db_free_tables();
+        db_unlock();
         db.open = false;
     }
     return db_leave(S_OKAY);
 }
 
+const char *d_dbdpath(void) {
+    return db.dbd_path;
+}
+
+void d_write_errors(bool recover) {
+    db.recover_writes = recover;
+}
+
 void d_reset(void) {
     dio_free();
     db_free_tables();
+    db_unlock();
+    db.failed = 0;
+    db.rolling_back = false;
+    db.recover_writes = false;
     db.open = false;
     db.latched = 0;
     db.trace_depth = 0;

@@ -1,11 +1,14 @@
 // dbfile: the default file-system calls of the engine (POSIX).
 #include "db/dbfile.h"
 
+#include "support/regfile.h"
+
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,17 +102,16 @@ const FileMap *map_of(int fd) {
 } // namespace
 
 static int def_open(const char *path, int mode) {
-    int flags = mode == DBF_READ     ? O_RDONLY
-                : mode == DBF_CREATE ? O_RDWR | O_CREAT | O_TRUNC
-                                     : O_RDWR;
-    int fd = ::open(path, flags | O_CLOEXEC, 0644);
+    int flags = mode == DBF_READ       ? O_RDONLY
+                : mode == DBF_CREATE   ? O_RDWR | O_CREAT | O_TRUNC
+                : mode == DBF_LOCKFILE ? O_RDWR | O_CREAT | O_NOFOLLOW
+                                       : O_RDWR;
+    // A FIFO, device or directory is no database file (and is never waited on).
+    int fd = reg_open(path, flags, 0644);
+    if (fd < 0 && mode == DBF_LOCKFILE && (errno == EACCES || errno == EROFS))
+        fd = reg_open(path, O_RDONLY | O_NOFOLLOW, 0);
     if (fd < 0) return -1;
     drop_map(fd); // a handle number closed outside these calls may come back
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) { // a directory or device is no database file
-        ::close(fd);
-        return -1;
-    }
     return fd;
 }
 
@@ -177,8 +179,21 @@ static int def_syncdir(const char *path) {
     return r;
 }
 
-static const DbFileOps default_ops = {def_open, def_close,    def_pread,  def_pwrite, def_fsync,
-                                      def_size, def_truncate, def_unlink, def_syncdir};
+// An flock belongs to the open file, as the table says; the kernel drops it
+// when its holder ends in whatever way.
+static int def_lock(int fd, int kind) {
+    int op = kind == DBF_SHARED      ? LOCK_SH | LOCK_NB
+             : kind == DBF_EXCLUSIVE ? LOCK_EX | LOCK_NB
+                                     : LOCK_UN;
+    int r;
+    do
+        r = flock(fd, op);
+    while (r != 0 && errno == EINTR);
+    return r;
+}
+
+static const DbFileOps default_ops = {def_open, def_close,    def_pread,  def_pwrite,  def_fsync,
+                                      def_size, def_truncate, def_unlink, def_syncdir, def_lock};
 
 const DbFileOps *dbf = &default_ops;
 
@@ -202,6 +217,7 @@ long dbf_read_full(int fd, void *buf, size_t n, int64_t offset) {
 
 long dbf_write_full(int fd, const void *buf, size_t n, int64_t offset) {
     size_t done = 0;
+    errno = 0; // a short write leaves the reason (ENOSPC: the disk is full)
     while (done < n) {
         long r = dbf->pwrite(fd, (const uint8_t *)buf + done, n - done, offset + (int64_t)done);
         if (r <= 0) break;

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-enum { DBF_READ = 0, DBF_READWRITE = 1, DBF_CREATE = 2 };
+// DBF_LOCKFILE: a lock file, made when missing (never truncated, never through
+// a symbolic link), opened for reading only where it cannot be written.
+enum { DBF_READ = 0, DBF_READWRITE = 1, DBF_CREATE = 2, DBF_LOCKFILE = 3 };
+enum { DBF_UNLOCK = 0, DBF_SHARED = 1, DBF_EXCLUSIVE = 2 };
 
 struct DbFileOps {
     int (*open)(const char *path, int mode); // DBF_*; a handle >= 0, or -1
@@ -19,6 +22,12 @@ struct DbFileOps {
     int (*truncate)(int fd, int64_t size); // 0 on success
     int (*unlink)(const char *path);       // 0 on success
     int (*syncdir)(const char *path);      // syncs the directory holding path; 0 on success
+    // Sets, changes or drops (DBF_SHARED, DBF_EXCLUSIVE, DBF_UNLOCK) the
+    // advisory lock of a handle of a lock file, without waiting: 0, or -1
+    // (errno EWOULDBLOCK when another handle's lock is in the way). The lock
+    // belongs to the handle: another open of the same file, even in this
+    // process, is another holder; closing the handle drops it.
+    int (*lock)(int fd, int kind);
 };
 
 // The default table.

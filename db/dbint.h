@@ -62,6 +62,15 @@ struct DbState {
     // traceback
     const char *trace[DB_TRACE_MAX];
     int trace_depth;
+    // locking and failed writes
+    int lock_fd = -1;    // the writer's lock (dblock.cpp), held while open
+    int save_fd = -1;    // the save lock
+    bool reader;         // opened with mode "xr"
+    bool saving;         // the save lock is held exclusively
+    bool read_only;      // a reader, or no lock could be made: nothing is written
+    bool recover_writes; // d_write_errors
+    int16_t failed;      // a failed write, rolled back when the public operation returns
+    bool rolling_back;
 };
 
 extern DbState db;
@@ -75,6 +84,14 @@ int16_t db_leave(int16_t status); // pops the trace name, stores and returns sta
 void db_write_dump(void);
 // Frees dictionary and currency tables (no file access).
 void db_free_tables(void);
+// The currency of a freshly opened database: the system record current and
+// owner of its sets, nothing else.
+void db_reset_currency(void);
+// -900 or -912 for a write or sync that just failed, by its errno.
+int16_t db_write_status(void);
+// A file beside data file 0 (beside the dictionary when there is none): its
+// path followed by ext.
+void db_side_path(char *out, int size, const char *ext);
 
 // ---- Page I/O (dbio.cpp) ----
 int16_t dio_init(void);
@@ -90,16 +107,38 @@ int16_t dio_write(DB_ADDR addr, bool release);
 int16_t dio_release(DB_ADDR addr);
 int16_t dio_pzalloc(int file, int32_t *slot);
 int16_t dio_pzdel(int file, int32_t slot);
-int16_t dio_flush(void);  // commit, then close every file
+int16_t dio_flush(void); // commit, then close every file
+// After a failed write: empties the cache, rolls the files back from the
+// journal and reads every page zero again.
+int16_t dio_rollback(void);
 int16_t dio_commit(void); // writes modified pages and page zeros under the journal
 int16_t check_dba(DB_ADDR addr);
 int16_t dio_open(int file);
 void dio_close(int file);
 void dio_close_all(void);
 
+// ---- Locks (dblock.cpp) ----
+// At open, once the data files are located: 0, -907 when another program is
+// in the way (nothing held then).
+int16_t lock_open(bool reader);
+// The save lock, exclusively, for a save or a rollback: 0 or -907 after waiting.
+int16_t lock_save(void);
+void lock_save_done(void); // back to what lock_open took
+void lock_close(void);
+
 // ---- Rollback journal (dbjournal.cpp) ----
 // Journal file name: beside data file 0, its path plus ".jnl".
 void jnl_path(char *out, int size);
+// Reads a journal: calls entry for each intact entry in order (kind 1: the
+// file's size at the start of the save in value; kind 2: the original image of
+// page value, length bytes), stopping at the first torn or foreign one.
+// false when the file holds no journal of this page size and file count.
+// Shared by the open that rolls back and the check that reports it.
+enum { JNL_SIZE = 1, JNL_PAGE = 2 };
+bool jnl_scan(int fd, int32_t page_size, int32_t file_count, uint8_t *scratch,
+              bool (*entry)(void *ctx, uint32_t kind, int file, int64_t value, const uint8_t *bytes,
+                            uint32_t length),
+              void *ctx);
 // Before any write to a data file in a transaction: the file's original size
 // and, for pages inside it, the original page image must be in the synced
 // journal.

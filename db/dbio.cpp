@@ -83,7 +83,7 @@ static int16_t dio_pzwrite(int file) {
     if (st != S_OKAY) return st;
     DbPageZero z = {db.pz[file].dchain, db.pz[file].next};
     if (dbf_write_full(db.fds[file], &z, sizeof z, 0) != (long)sizeof z)
-        return db_error(S_BADWRITE);
+        return db_error(db_write_status());
     jnl_mark_written(file);
     db.pz[file].modified = 0;
     return S_OKAY;
@@ -140,7 +140,7 @@ static int16_t dio_out(DbPage *p) {
     memcpy(p->buff, &stamp, sizeof stamp);
     long size = db.hdr.page_size;
     if (dbf_write_full(db.fds[p->file], p->buff, (size_t)size, page_offset(p->page)) != size)
-        return db_leave(db_error(S_BADWRITE));
+        return db_leave(db_error(db_write_status()));
     jnl_mark_written(p->file);
     return db_leave(S_OKAY);
 }
@@ -372,6 +372,18 @@ int16_t d_setpages(int pages) {
     return db_leave(S_OKAY);
 }
 
+// The files as last committed: an interrupted save rolled back, then every
+// page zero read.
+static int16_t load_files(void) {
+    int16_t st = jnl_recover();
+    if (st != S_OKAY) return st;
+    for (int i = 0; i < db.hdr.file_count; i++) {
+        st = dio_pzread(i);
+        if (st != S_OKAY) return st;
+    }
+    return S_OKAY;
+}
+
 int16_t dio_init(void) {
     db_enter("dio_init");
     int n = db.hdr.file_count;
@@ -403,13 +415,21 @@ int16_t dio_init(void) {
     }
     db.last_found = db.clock_hand = db.file_clock = db.mod_held = 0;
     db.just_allocated = false;
-    int16_t st = jnl_recover();
-    if (st != S_OKAY) return db_leave(st);
-    for (int i = 0; i < n; i++) {
-        st = dio_pzread(i);
-        if (st != S_OKAY) return db_leave(st);
+    return db_leave(load_files());
+}
+
+int16_t dio_rollback(void) {
+    db_enter("dio_rollback");
+    jnl_free();
+    for (int i = 0; i < db.pages_n; i++) {
+        DbPage *p = &db.pages[i];
+        set_entry_page(p, -1, 0);
+        p->ref = p->modified = p->holds = 0;
     }
-    return db_leave(S_OKAY);
+    db.mod_held = 0;
+    db.just_allocated = false;
+    dio_close_all();
+    return db_leave(load_files());
 }
 
 int16_t dio_commit(void) {

@@ -18,6 +18,7 @@
 #include "db/dbint.h"
 #include "support/memory.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -41,7 +42,6 @@ struct JnlEntry {
 };
 static_assert(sizeof(JnlEntry) == 24);
 
-enum { JNL_SIZE = 1, JNL_PAGE = 2 };
 const char jnl_magic[8] = {'P', 'V', 'N', 'J', 'N', 'L', '0', '1'};
 
 struct JnlFile {
@@ -92,10 +92,11 @@ uint32_t header_sum(JnlHeader h) {
 int16_t append(uint32_t kind, int file, int64_t value, const void *bytes, uint32_t length) {
     JnlEntry e = {kind, file, value, length, 0};
     e.sum = entry_sum(e, bytes);
-    if (dbf_write_full(jfd, &e, sizeof e, joff) != (long)sizeof e) return db_error(S_BADWRITE);
+    if (dbf_write_full(jfd, &e, sizeof e, joff) != (long)sizeof e)
+        return db_error(db_write_status());
     joff += sizeof e;
     if (length && dbf_write_full(jfd, bytes, length, joff) != (long)length)
-        return db_error(S_BADWRITE);
+        return db_error(db_write_status());
     joff += length;
     pending = true;
     return S_OKAY;
@@ -103,32 +104,68 @@ int16_t append(uint32_t kind, int file, int64_t value, const void *bytes, uint32
 
 int16_t begin(void) {
     if (active) return S_OKAY;
+    if (db.read_only) {
+        errno = EROFS;
+        return db_error(db_write_status());
+    }
+    // No reader may look at the files while they are between two states.
+    if (lock_save() != S_OKAY) return db_error(S_INUSE);
     int16_t st = alloc_state();
     if (st != S_OKAY) return st;
     char path[DB_NAME_LEN + 8];
     jnl_path(path, sizeof path);
     jfd = dbf->open(path, DBF_CREATE);
-    if (jfd < 0) return db_error(S_BADWRITE);
+    if (jfd < 0) return db_error(db_write_status());
     JnlHeader h = {};
     memcpy(h.magic, jnl_magic, sizeof h.magic);
     h.page_size = db.hdr.page_size;
     h.file_count = db.hdr.file_count;
     h.sum = header_sum(h);
-    if (dbf_write_full(jfd, &h, sizeof h, 0) != (long)sizeof h) return db_error(S_BADWRITE);
+    if (dbf_write_full(jfd, &h, sizeof h, 0) != (long)sizeof h) return db_error(db_write_status());
     joff = sizeof h;
     active = true;
     pending = true;
     // The journal's name must be durable too, or a crash could lose it.
-    if (dbf->fsync(jfd) != 0 || dbf->syncdir(path) != 0) return db_error(S_BADWRITE);
+    if (dbf->fsync(jfd) != 0 || dbf->syncdir(path) != 0) return db_error(db_write_status());
     pending = false;
     return S_OKAY;
 }
 
 } // namespace
 
-void jnl_path(char *out, int size) {
+void db_side_path(char *out, int size, const char *ext) {
     const char *base = db.hdr.file_count > 0 ? db.files[0].name : db.dbd_path;
-    snprintf(out, (size_t)size, "%s.jnl", base);
+    snprintf(out, (size_t)size, "%s%s", base, ext);
+}
+
+void jnl_path(char *out, int size) {
+    db_side_path(out, size, ".jnl");
+}
+
+bool jnl_scan(int fd, int32_t page_size, int32_t file_count, uint8_t *scratch,
+              bool (*entry)(void *ctx, uint32_t kind, int file, int64_t value, const uint8_t *bytes,
+                            uint32_t length),
+              void *ctx) {
+    JnlHeader h;
+    if (dbf_read_full(fd, &h, sizeof h, 0) != (long)sizeof h ||
+        memcmp(h.magic, jnl_magic, sizeof h.magic) != 0 || h.sum != header_sum(h) ||
+        h.page_size != page_size || h.file_count != file_count)
+        return false;
+    int64_t off = sizeof h;
+    for (;;) {
+        JnlEntry e;
+        if (dbf_read_full(fd, &e, sizeof e, off) != (long)sizeof e) break;
+        if (e.file < 0 || e.file >= file_count || e.length > (uint32_t)page_size) break;
+        if (e.length &&
+            dbf_read_full(fd, scratch, e.length, off + (int64_t)sizeof e) != (long)e.length)
+            break;
+        if (e.sum != entry_sum(e, scratch)) break;
+        off += (int64_t)sizeof e + e.length;
+        if (e.value < 0 || (e.kind == JNL_PAGE && e.value > INT32_MAX)) break;
+        if (e.kind != JNL_SIZE && e.kind != JNL_PAGE) break;
+        if (!entry(ctx, e.kind, e.file, e.value, scratch, e.length)) break;
+    }
+    return true;
 }
 
 void jnl_mark_written(int file) {
@@ -137,7 +174,7 @@ void jnl_mark_written(int file) {
 
 int16_t jnl_sync(void) {
     if (!active || !pending) return S_OKAY;
-    if (dbf->fsync(jfd) != 0) return db_error(S_BADWRITE);
+    if (dbf->fsync(jfd) != 0) return db_error(db_write_status());
     pending = false;
     return S_OKAY;
 }
@@ -187,6 +224,7 @@ void jnl_free(void) {
     scratch = nullptr;
     active = pending = false;
     joff = 0;
+    lock_save_done();
 }
 
 int16_t jnl_commit(void) {
@@ -195,18 +233,19 @@ int16_t jnl_commit(void) {
         if (!jf[i].written) continue;
         int16_t st = dio_open(i);
         if (st != S_OKAY) return st;
-        if (dbf->fsync(db.fds[i]) != 0) return db_error(S_BADWRITE);
+        if (dbf->fsync(db.fds[i]) != 0) return db_error(db_write_status());
     }
     char path[DB_NAME_LEN + 8];
     jnl_path(path, sizeof path);
     dbf->close(jfd);
     jfd = -1;
-    if (dbf->unlink(path) != 0 || dbf->syncdir(path) != 0) return db_error(S_BADWRITE);
+    if (dbf->unlink(path) != 0 || dbf->syncdir(path) != 0) return db_error(db_write_status());
     for (int i = 0; i < jf_count; i++) {
         mem_free(jf[i].bits);
         jf[i] = JnlFile{};
     }
     active = pending = false;
+    lock_save_done();
     return S_OKAY;
 }
 
@@ -218,49 +257,48 @@ int16_t jnl_recover(void) {
     if (st != S_OKAY) return st;
     jfd = dbf->open(path, DBF_READ);
     if (jfd < 0) return S_OKAY;
+    // Seen while holding a lock, the journal is an interrupted save's, never
+    // one in progress; it is rolled back under the save lock.
+    if (lock_save() != S_OKAY) {
+        dbf->close(jfd);
+        jfd = -1;
+        return db_error(S_INUSE);
+    }
     int n = db.hdr.file_count;
-    uint8_t *image = scratch;
     for (int i = 0; i < n; i++)
         jf[i].size = -1;
-    JnlHeader h;
-    bool valid = dbf_read_full(jfd, &h, sizeof h, 0) == (long)sizeof h &&
-                 memcmp(h.magic, jnl_magic, sizeof h.magic) == 0 && h.sum == header_sum(h) &&
-                 h.page_size == db.hdr.page_size && h.file_count == n;
-    int64_t off = sizeof h;
-    while (valid) {
-        JnlEntry e;
-        if (dbf_read_full(jfd, &e, sizeof e, off) != (long)sizeof e) break;
-        if (e.file < 0 || e.file >= n || e.length > (uint32_t)db.hdr.page_size) break;
-        if (e.length &&
-            dbf_read_full(jfd, image, e.length, off + (int64_t)sizeof e) != (long)e.length)
-            break;
-        if (e.sum != entry_sum(e, image)) break;
-        off += (int64_t)sizeof e + e.length;
-        if (e.kind == JNL_SIZE) {
-            if (e.value < 0) break;
-            if (jf[e.file].size < 0) jf[e.file].size = e.value;
-        } else if (e.kind == JNL_PAGE) {
-            if (e.value < 0 || e.value > INT32_MAX) break;
-            st = dio_open(e.file);
-            if (st != S_OKAY) return st;
-            if (dbf_write_full(db.fds[e.file], image, e.length, e.value * db.hdr.page_size) !=
-                (long)e.length)
-                return db_error(S_BADWRITE);
-        } else {
-            break;
+    // Each original image goes back in place; the first size of each file is
+    // the one it had before the save began.
+    st = S_OKAY;
+    auto restore = [](void *ctx, uint32_t kind, int file, int64_t value, const uint8_t *bytes,
+                      uint32_t length) {
+        int16_t *status = (int16_t *)ctx;
+        if (kind == JNL_SIZE) {
+            if (jf[file].size < 0) jf[file].size = value;
+            return true;
         }
-    }
+        *status = dio_open(file);
+        if (*status != S_OKAY) return false;
+        if (dbf_write_full(db.fds[file], bytes, length, value * db.hdr.page_size) != (long)length) {
+            *status = db_error(db_write_status());
+            return false;
+        }
+        return true;
+    };
+    jnl_scan(jfd, db.hdr.page_size, n, scratch, restore, &st);
+    if (st != S_OKAY) return st;
     for (int i = 0; i < n; i++) {
         if (jf[i].size < 0) continue;
         st = dio_open(i);
         if (st != S_OKAY) return st;
         if (dbf->truncate(db.fds[i], jf[i].size) != 0 || dbf->fsync(db.fds[i]) != 0)
-            return db_error(S_BADWRITE);
+            return db_error(db_write_status());
         jf[i].size = 0;
     }
     dio_close_all();
     dbf->close(jfd);
     jfd = -1;
-    if (dbf->unlink(path) != 0 || dbf->syncdir(path) != 0) return db_error(S_BADWRITE);
+    if (dbf->unlink(path) != 0 || dbf->syncdir(path) != 0) return db_error(db_write_status());
+    lock_save_done();
     return S_OKAY;
 }

@@ -115,6 +115,9 @@ void remove_scratch(const std::string &scratch) {
     unlink((scratch + "/PVN.dbd").c_str());
     for (const char *f : k_files)
         unlink((scratch + "/" + f).c_str());
+    // The engine's lock files (and a journal) beside the first data file.
+    for (const char *ext : {".lck", ".lcs", ".jnl"})
+        unlink((scratch + "/" + k_files[0] + ext).c_str());
     rmdir(scratch.c_str());
 }
 

@@ -9,6 +9,7 @@
 #include "support/resources.h"
 #include "support/strlist.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,7 @@ struct FundEntry {
 static_assert(sizeof(FundEntry) == 28);
 
 bool g_open = false;
+bool g_read_only = false;
 FamilyEntry *g_families = nullptr;
 int g_family_count = 0;
 FundEntry *g_funds = nullptr;
@@ -135,6 +137,21 @@ void copy_bounded(char *dest, const char *src, size_t size) {
     dest[n] = '\0';
 }
 
+// Names the folder of the dictionary, as an absolute path where it can.
+void in_use_box(void) {
+    char dir[4096];
+    snprintf(dir, sizeof dir, "%s", d_dbdpath());
+    char *slash = strrchr(dir, '/');
+    if (slash)
+        *(slash == dir ? slash + 1 : slash) = '\0';
+    else
+        snprintf(dir, sizeof dir, ".");
+    char *full = realpath(dir, nullptr);
+    tk_error_box(text_or(7002, "The database in %s is in use by another copy of PVN."),
+                 full ? full : dir);
+    free(full);
+}
+
 void invalid_database(void) {
     tk_error_box(text_or(7000, "The database found is invalid for this version of %s!"), "PVN");
 }
@@ -177,7 +194,7 @@ bool load_funds(void) {
         for (d_findfm(MF_SET_FAM_FUNDS); db_status == S_OKAY; d_findnm(MF_SET_FAM_FUNDS)) {
             // The table holds exactly m entries: sets that reach more funds than
             // the fund set counts are a broken database, never a write past it.
-            if (reached >= m) fatal_assert(MODULE, __LINE__);
+            if (reached >= m) fatal_message(MSG_DB_ERROR, S_SYSERR);
             FundEntry *e = &g_funds[reached++];
             d_crget(&e->address);
             memcpy(measure, read_field(MF_FLD_MEASURES), sizeof measure);
@@ -195,7 +212,7 @@ bool load_funds(void) {
         }
     }
     g_fund_count = reached;
-    if (reached != m) fatal_assert(MODULE, __LINE__);
+    if (reached != m) fatal_message(MSG_DB_ERROR, S_SYSERR);
     return true;
 }
 #endif
@@ -215,7 +232,12 @@ int mf_objective_group(int objective) {
 bool mf_open(void) {
     if (g_open) mf_close();
 #if MF_HAVE_ENGINE
-    if (d_open("PVN", "x") != S_OKAY) {
+    int16_t opened = d_open("PVN", g_read_only ? "xr" : "x");
+    if (opened == S_INUSE) {
+        in_use_box();
+        return false;
+    }
+    if (opened != S_OKAY) {
         tk_error_box("%s", text_or(510, "Database unavailable."));
         return false;
     }
@@ -245,6 +267,10 @@ bool mf_open(void) {
     tk_error_box("%s", text_or(510, "Database unavailable."));
     return false;
 #endif
+}
+
+void mf_set_read_only(bool read_only) {
+    g_read_only = read_only;
 }
 
 void mf_close(void) {
@@ -441,22 +467,34 @@ StrList *mf_note_read(int fund) {
     return lines;
 }
 
-void mf_note_write(int fund, StrList *lines) {
+bool mf_note_write(int fund, StrList *lines) {
     check_fund(fund, __LINE__);
     current_fund(fund);
     leave_fund();
-    d_setor(MF_SET_NOTE);
-    d_delset(MF_SET_NOTE);
-    for (StrEntry *e = lines ? sl_first(lines) : nullptr; e; e = sl_next(lines, e)) {
+    // A write that fails (a full disk) undoes the whole note and is reported;
+    // the program and the caller's text stay.
+    d_write_errors(true);
+    int16_t st = d_setor(MF_SET_NOTE);
+    if (st == S_OKAY) st = d_delset(MF_SET_NOTE);
+    for (StrEntry *e = lines ? sl_first(lines) : nullptr; st == S_OKAY && e;
+         e = sl_next(lines, e)) {
         // The buffer is as large as any record, whatever size the note line has.
         memset(g_scratch, 0, sizeof g_scratch);
         const char *text = sl_text(e);
         memcpy(g_scratch, text, utf8_cut(text, MF_NOTE_WRITE));
         // d_fillnew makes the new line current; the fund stays the set's owner.
-        d_fillnew(MF_REC_NOTE, g_scratch);
-        d_connect(MF_SET_NOTE);
+        st = d_fillnew(MF_REC_NOTE, g_scratch);
+        if (st == S_OKAY) st = d_connect(MF_SET_NOTE);
     }
-    d_flush();
+    if (st == S_OKAY) st = d_flush();
+    d_write_errors(false);
+    if (st == S_OKAY) return true;
+    if (st == S_NOSPACE)
+        tk_error_box("%s", text_or(7003, "Not enough disk space to save the note."));
+    else
+        tk_error_box(text_or(7004, "The note could not be saved: error writing the database (%d)."),
+                     st);
+    return false;
 }
 #else
 int16_t mf_data_year(void) {
@@ -491,7 +529,9 @@ StrList *mf_note_read(int fund) {
     return sl_create();
 }
 
-void mf_note_write(int fund, StrList *lines) {
+bool mf_note_write(int fund, StrList *lines) {
     check_fund(fund, __LINE__);
+    (void)lines;
+    return false;
 }
 #endif

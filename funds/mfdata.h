@@ -194,6 +194,10 @@ static_assert(sizeof(FundSummary) == 48);
 // "Database unavailable." or "The database found is invalid for this version
 // of PVN!" in the error box and returns false with nothing left open.
 bool mf_open(void);
+// Before mf_open: a program that only reads (the reports and data tools) opens
+// the database shared with other readers and with a running program between
+// its saves; the program itself opens it as the one copy that may write.
+void mf_set_read_only(bool read_only);
 // Closes the database and frees the tables (nothing happens when not open).
 void mf_close(void);
 bool mf_is_open(void);
@@ -229,8 +233,10 @@ int16_t mf_percentile(int fund, int k);
 // when the list cannot be made. The caller frees it with sl_free.
 StrList *mf_note_read(int fund);
 // Replaces the fund's note by the lines (each cut to 82 bytes; nullptr or an
-// empty list removes the note) and makes the change durable.
-void mf_note_write(int fund, StrList *lines);
+// empty list removes the note) and makes the change durable. false when a
+// write failed (a full disk): the error box has said so and the note stored
+// before stays as it was.
+bool mf_note_write(int fund, StrList *lines);
 
 // ---- Walks (one cursor per kind; a family walk may enclose a fund walk) ---------
 int mf_family_first(void); // 0, or -1 without families

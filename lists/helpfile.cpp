@@ -5,6 +5,7 @@
 #include "support/findfile.h"
 #include "support/memory.h"
 #include "support/messages.h"
+#include "support/regfile.h"
 
 #include <cstring>
 
@@ -28,7 +29,7 @@ static int open_failed(HelpFile *help) {
 }
 
 int help_file_open(HelpFile *help, const char *path, const char *name) {
-    FILE *file = fopen(path, "rb");
+    FILE *file = reg_fopen(path, "rb");
     if (!file) {
         help->file = nullptr;
         help->count = 0;

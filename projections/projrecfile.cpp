@@ -3,6 +3,7 @@
 
 #include "support/leftovers.h"
 #include "support/messages.h"
+#include "support/regfile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,7 +29,7 @@ void proj_set_name_from_path(ProjectionRecord *rec, const char *path) {
 }
 
 int proj_file_read(const char *path, ProjectionRecord *rec) {
-    FILE *f = fopen(path, "rb");
+    FILE *f = reg_fopen(path, "rb");
     if (!f) return MSG_CANNOT_OPEN_FILE;
     unsigned char bytes[PROJ_RECORD_SIZE];
     const size_t got = fread(bytes, 1, sizeof bytes, f);

@@ -148,16 +148,19 @@ void fill(TkWindow *w, const DynArray *nav) {
     tk_invalidate(w, nullptr);
 }
 
-void save_note(const DynArray *nav) {
+// false when the note could not be saved: the window keeps its text, still
+// marked as changed.
+bool save_note(const DynArray *nav) {
     tk_wait_cursor();
     StrList *lines = nullptr;
     if (!form_get_value(DETAIL_ID_NOTE, &lines)) {
         tk_error_box("%s", message_text(MSG_OUT_OF_MEMORY));
-        return;
+        return false;
     }
-    mf_note_write(current_fund(nav), lines);
+    bool saved = mf_note_write(current_fund(nav), lines);
     sl_free(lines);
-    form_set_modified(0);
+    if (saved) form_set_modified(0);
+    return saved;
 }
 
 // Whether to go on: asks about a modified note (Save, Discard, Cancel).
@@ -172,8 +175,7 @@ bool note_check(TkWindow *w, const DynArray *nav) {
     snprintf(cancel, sizeof cancel, "%s", res_string(TEXT_CANCEL));
     switch (tk_ask_box(question, save, discard, cancel)) {
     case 1:
-        save_note(nav);
-        return true;
+        return save_note(nav);
     case 2:
         return true;
     default:

@@ -3,6 +3,7 @@
 
 #include "support/findfile.h"
 #include "support/memory.h"
+#include "support/regfile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -80,7 +81,7 @@ Dct *dct_open_in(const char *name, const char *dir) {
     if (!find_program_file_from(&spec, name, dir)) return dct_create_in(name, dir);
     Dct *d = new_handle(spec.dir, spec.name);
     if (!d) return nullptr;
-    d->f = fopen(d->path, "r+b");
+    d->f = reg_fopen(d->path, "r+b");
     unsigned char h[DCT_HEADER_SIZE];
     if (!d->f || fread(h, 1, sizeof h, d->f) != sizeof h || memcmp(h, ".DCT", 5) != 0) {
         if (d->f) fclose(d->f);

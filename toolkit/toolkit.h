@@ -419,8 +419,10 @@ int tk_setenv(const char *name, const char *value);
 
 // The single-instance guard (core, toolkit/single_instance.cpp): takes the
 // program's lock in the user's runtime directory ($XDG_RUNTIME_DIR, else a
-// private folder under the temporary directory). When another running copy
-// holds it, shows "'%s' is already running." with the name and returns 0. The
+// private folder under the temporary directory; never a folder or file that is
+// not ours). When another running copy holds it, shows "'%s' is already
+// running." with the name and returns 0; with no private place for it, "'%s'
+// cannot make its lock in a folder of its own." and 0. The
 // lock is an flock on an open file, so it goes with the process however that
 // ends; a killed copy never blocks the next start.
 int tk_single_instance(const char *name);
@@ -434,6 +436,7 @@ enum {
     TK_TEXT_PRINT_NO_MEMORY = 9055, // "Printing error: out of memory."
     TK_TEXT_PRINT_ERROR = 9056,     // "Printing error."
     TK_TEXT_PRINTING = 9057,        // "Printing %s..." (the cancel box)
+    TK_TEXT_NO_LOCK = 9058,         // "'%s' cannot make its lock in a folder of its own."
 };
 // The message of a TK_PRINT_* status (nullptr for TK_PRINT_OK).
 const char *tk_print_status_text(int status);

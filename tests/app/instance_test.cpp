@@ -104,4 +104,38 @@ TEST_F(Instance, AForeignOrOpenRuntimeDirectoryIsNotTrusted) {
     EXPECT_EQ(access(lock.c_str(), F_OK), 0);
 }
 
+TEST_F(Instance, AFolderOrLockNotOursGivesAPrivateOneNeverNone) {
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", dir.path().c_str(), 1);
+    std::string uid = std::to_string(getuid());
+    std::string shared = dir.path() + "/PVN-" + uid;
+    // The usual name is taken: a folder open to all, then a link to one.
+    mkdir(shared.c_str(), 0777);
+    chmod(shared.c_str(), 0777);
+    pid_t first = holder();
+    ASSERT_GT(first, 0);
+    EXPECT_NE(access((shared + "/PVN.lock").c_str(), F_OK), 0);
+    EXPECT_EQ(access((shared + ".1/PVN.lock").c_str(), F_OK), 0);
+    EXPECT_EQ(tk_single_instance(TK_PROGRAM_NAME), 0) << "both copies meet in the private folder";
+    kill_holder(first);
+    hl_clear_boxes();
+    // A lock file that is a symbolic link is not used either.
+    unlink((shared + ".1/PVN.lock").c_str());
+    ASSERT_EQ(symlink((dir.path() + "/elsewhere").c_str(), (shared + ".1/PVN.lock").c_str()), 0);
+    EXPECT_EQ(tk_single_instance(TK_PROGRAM_NAME), 1);
+    EXPECT_NE(access((dir.path() + "/elsewhere").c_str(), F_OK), 0);
+    EXPECT_EQ(access((shared + ".2/PVN.lock").c_str(), F_OK), 0);
+    tk_single_instance_release();
+    // Every place taken: the program does not start unguarded.
+    for (int n = 2; n < 10; n++) {
+        std::string d = shared + "." + std::to_string(n);
+        rename(d.c_str(), (d + ".gone").c_str());
+        mkdir(d.c_str(), 0777);
+        chmod(d.c_str(), 0777);
+    }
+    EXPECT_EQ(tk_single_instance(TK_PROGRAM_NAME), 0);
+    EXPECT_EQ(hl_boxes(), (std::vector<std::string>{
+                              "error: 'PVN' cannot make its lock in a folder of its own."}));
+}
+
 } // namespace

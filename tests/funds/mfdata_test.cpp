@@ -264,7 +264,7 @@ TEST_F(MfData, AnotherVersionTagIsRefused) {
     EXPECT_FALSE(mf_is_open());
 }
 
-TEST_F(MfData, FundCountDifferingFromTheFamiliesStops) {
+TEST_F(MfData, FundCountDifferingFromTheFamiliesIsADatabaseError) {
     open_sample(30, 3);
     mf_close();
     // The system record is slot 1 of PVN.d00; it owns sets 0, 1 and 2, whose
@@ -272,7 +272,8 @@ TEST_F(MfData, FundCountDifferingFromTheFamiliesStops) {
     size_t count_at = (size_t)page_size() + 4 + 6 + 2 * 12;
     for (int32_t count : {29, 31, 0}) {
         patch("PVN.d00", count_at, &count, 4);
-        EXPECT_EXIT(mf_open(), ::testing::ExitedWithCode(PVN_ASSERT_STATUS), "MFDATA") << count;
+        EXPECT_EXIT(mf_open(), ::testing::ExitedWithCode(MSG_DB_ERROR), "Database error -901")
+            << count;
     }
 }
 

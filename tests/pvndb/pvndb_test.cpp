@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -31,14 +32,17 @@ ToolRun pvndb(const std::string &args) {
     return r;
 }
 
+// The files of a folder other than the engine's two lock files, which stay.
 std::vector<std::string> files_in(const std::string &dir) {
     std::vector<std::string> names;
     DIR *d = opendir(dir.c_str());
     if (!d) return names;
-    while (dirent *e = readdir(d))
-        if (e->d_name[0] != '.' || std::string(e->d_name).size() > 2)
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+        if (ext != ".lck" && ext != ".lcs") names.push_back(name);
+    }
     closedir(d);
     return names;
 }
@@ -112,7 +116,7 @@ TEST_F(Pvndb, SampleIsSoundAndDeterministic) {
     EXPECT_EQ(a.out, b.out);
     EXPECT_NE(a.out, c.out);
     EXPECT_NE(a.out.find("\nOther,"), std::string::npos);
-    // Only the database is left in the folder.
+    // Only the database (and its lock files) is left in the folder.
     EXPECT_EQ(files_in("a").size(), 6u);
 }
 
@@ -278,10 +282,38 @@ TEST_F(Pvndb, HelpAndBadArguments) {
     }
     EXPECT_NE(pvndb("").status, 0);
     EXPECT_NE(pvndb("sample").status, 0); // --out is required
-    EXPECT_NE(pvndb("sample --out nowhere").status, 0);
     mkdir("db", 0755);
     EXPECT_NE(pvndb("sample --out db --funds 5 --families 10").status, 0);
     EXPECT_TRUE(files_in("db").empty());
+}
+
+TEST_F(Pvndb, OutMakesItsFolderAndReplacesOnlyWhenTold) {
+    ASSERT_EQ(pvndb("sample --out new/deeper --funds 20 --families 3").status, 0);
+    EXPECT_EQ(pvndb("check new/deeper --quiet").status, 0);
+    std::string before = read_file("new/deeper/PVN.d01");
+    ASSERT_TRUE(write_file("families.csv", families_csv()));
+    ASSERT_TRUE(write_file("funds.csv", funds_csv()));
+    for (const char *cmd : {"sample --out new/deeper --funds 30 --families 4",
+                            "import --families families.csv --funds funds.csv --out new/deeper"}) {
+        ToolRun r = pvndb(cmd);
+        EXPECT_NE(r.status, 0) << cmd;
+        EXPECT_NE(r.err.find("already holds a database; give --replace"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(read_file("new/deeper/PVN.d01"), before) << cmd;
+    }
+    // A journal the old database left is not rolled back onto the new one.
+    ASSERT_TRUE(write_file("new/deeper/PVN.d00.jnl", std::string(4096, 'j')));
+    ASSERT_EQ(
+        pvndb("import --replace --families families.csv --funds funds.csv --out new/deeper").status,
+        0);
+    EXPECT_FALSE(std::ifstream("new/deeper/PVN.d00.jnl").good());
+    ToolRun check = pvndb("check new/deeper");
+    EXPECT_NE(check.out.find("3 families, 4 funds: sound"), std::string::npos) << check.err;
+    // A file where the folder should be.
+    ASSERT_TRUE(write_file("plain", "x"));
+    ToolRun r = pvndb("sample --out plain/db");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("cannot make the folder plain/db"), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // appears, and the program keeps running.
 #include "tests/walk/walk.h"
 
+#include "db/dbfile.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <regex>
 
 namespace {
@@ -258,6 +261,50 @@ TEST_F(ScreenWalk, FundDetail) {
     ASSERT_TRUE(press(d, "Cancel"));
     EXPECT_EQ(front(), rep);
     EXPECT_TRUE(hl_boxes().empty()) << boxes();
+}
+
+// With the disk full, saving a note says so and keeps the window, its text
+// and the program; once there is room again the same note saves.
+long full_disk_pwrite(int fd, const void *buf, size_t n, int64_t off) {
+    if (off + (int64_t)n > dbf_default_ops()->size(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return dbf_default_ops()->pwrite(fd, buf, n, off);
+}
+
+TEST_F(ScreenWalk, NoteSavedOnAFullDiskStaysInItsWindow) {
+    start();
+    ASSERT_EQ(hl_menu(CMD_FUND_SELECTION), 1);
+    hl_key('r' - 96, 0, 1);
+    ASSERT_TRUE(press(hl_find_window("Fund Report"), "Detail"));
+    TkWindow *d = front();
+    std::string title = front_title();
+    hl_click(d, 3, 15); // the note field
+    hl_type("Kept through a full disk");
+    ASSERT_EQ(tk_menu_enabled(CMD_SAVE), 1);
+    DbFileOps full = *dbf_default_ops();
+    full.pwrite = full_disk_pwrite;
+    dbf_set_ops(&full);
+    ASSERT_TRUE(press(d, "Save"));
+    EXPECT_EQ(hl_boxes(),
+              (std::vector<std::string>{"error: Not enough disk space to save the note."}));
+    hl_clear_boxes();
+    // Leaving the fund asks again; saving fails again and the window stays.
+    hl_answer_ask(1);
+    ASSERT_TRUE(press(d, "Next"));
+    EXPECT_EQ(front(), d);
+    EXPECT_EQ(front_title(), title);
+    EXPECT_TRUE(shows(d, "Kept through a full disk")) << hl_text(d);
+    EXPECT_EQ(tk_menu_enabled(CMD_SAVE), 1) << "the note is still unsaved";
+    hl_clear_boxes();
+    dbf_set_ops(nullptr);
+    ASSERT_TRUE(press(d, "Save"));
+    EXPECT_TRUE(hl_boxes().empty()) << boxes();
+    ASSERT_TRUE(press(d, "Next"));
+    ASSERT_TRUE(press(d, "Previous"));
+    EXPECT_TRUE(shows(d, "Kept through a full disk")) << hl_text(d);
+    EXPECT_FALSE(hl_ended());
 }
 
 TEST_F(ScreenWalk, AboutBoxAndGettingStarted) {

@@ -165,6 +165,7 @@ bool open_database(const Common &c) {
         unsetenv("DBDPATH");
         unsetenv("DBFPATH");
     }
+    mf_set_read_only(true);
     return mf_open(); // the reason is on stderr
 }
 

@@ -21,11 +21,6 @@
 
 namespace {
 
-struct CheckArgs {
-    std::string dir;
-    bool quiet = false;
-};
-
 struct DataFile {
     std::string name;
     std::string bytes;
@@ -404,7 +399,9 @@ struct Checker {
     }
 };
 
-void run(const CheckArgs &a) {
+} // namespace
+
+void pvndb_check(const CheckOptions &a) {
     Checker c;
     c.dir = pvndb_absolute(a.dir);
     if (!pvndb_is_dir(c.dir)) {
@@ -425,14 +422,4 @@ void run(const CheckArgs &a) {
     if (!pvndb_open(a.dir)) return;
     pvndb_close();
     if (!a.quiet) printf("%s: %ld families, %ld funds: sound\n", a.dir.c_str(), families, funds);
-}
-
-} // namespace
-
-void pvndb_add_check(CLI::App &app) {
-    auto args = std::make_shared<CheckArgs>();
-    CLI::App *sub = app.add_subcommand("check", "Check the structure of a database");
-    sub->add_option("dir", args->dir, "Folder holding PVN.dbd")->required();
-    sub->add_flag("--quiet", args->quiet, "Print nothing when the database is sound");
-    sub->callback([args]() { run(*args); });
 }

@@ -9,10 +9,6 @@
 
 namespace {
 
-struct DumpArgs {
-    std::string dir, families, funds;
-};
-
 std::string families_csv(void) {
     std::string out = mfcsv_family_header();
     for (int f = mf_family_first(); f >= 0; f = mf_family_next())
@@ -43,7 +39,9 @@ bool write_text(const std::string &path, const std::string &text) {
     return ok;
 }
 
-void run(const DumpArgs &a) {
+} // namespace
+
+void pvndb_dump(const DumpOptions &a) {
     std::string families = a.families.empty() ? "" : pvndb_absolute(a.families);
     std::string funds = a.funds.empty() ? "" : pvndb_absolute(a.funds);
     if (!pvndb_open(a.dir)) return;
@@ -57,16 +55,4 @@ void run(const DumpArgs &a) {
     }
     if (!families.empty() && !write_text(families, fam)) pvndb_fail("cannot write " + a.families);
     if (!funds.empty() && !write_text(funds, fnd)) pvndb_fail("cannot write " + a.funds);
-}
-
-} // namespace
-
-void pvndb_add_dump(CLI::App &app) {
-    auto args = std::make_shared<DumpArgs>();
-    CLI::App *sub = app.add_subcommand(
-        "dump", "Write the families and funds as CSV (to standard output unless files are given)");
-    sub->add_option("dir", args->dir, "Folder holding PVN.dbd")->required();
-    sub->add_option("--families", args->families, "Write the families CSV to this file");
-    sub->add_option("--funds", args->funds, "Write the funds CSV to this file");
-    sub->callback([args]() { run(*args); });
 }

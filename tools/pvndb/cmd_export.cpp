@@ -18,10 +18,6 @@
 
 namespace {
 
-struct ExportArgs {
-    std::string dir, sqlite;
-};
-
 const char *const k_schema =
     "CREATE TABLE families (number INTEGER PRIMARY KEY, name TEXT NOT NULL, assets REAL,"
     " phone TEXT, city TEXT, bank_withdrawals INTEGER, telephone_transfers INTEGER,"
@@ -122,7 +118,9 @@ bool fill(sqlite3 *db, std::string *error) {
     return ok;
 }
 
-void run(const ExportArgs &a) {
+} // namespace
+
+void pvndb_export(const ExportOptions &a) {
     std::string target = pvndb_absolute(a.sqlite);
     std::string tmp = target + ".pvndb-tmp";
     if (!pvndb_open(a.dir)) return;
@@ -147,15 +145,4 @@ void run(const ExportArgs &a) {
         remove(tmp.c_str());
         pvndb_fail(a.sqlite + ": " + error);
     }
-}
-
-} // namespace
-
-void pvndb_add_export(CLI::App &app) {
-    auto args = std::make_shared<ExportArgs>();
-    CLI::App *sub = app.add_subcommand("export", "Write the data as SQLite tables");
-    sub->add_option("--sqlite", args->sqlite, "SQLite file to write (replaced when complete)")
-        ->required();
-    sub->add_option("dir", args->dir, "Folder holding PVN.dbd")->required();
-    sub->callback([args]() { run(*args); });
 }

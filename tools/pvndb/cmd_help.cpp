@@ -29,11 +29,6 @@
 
 namespace {
 
-struct HelpArgs {
-    std::string source, db, out, descriptions;
-    bool check_topics = false;
-};
-
 bool read_whole(const std::string &path, std::string *text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -91,7 +86,9 @@ bool read_descriptions(const std::string &path, std::map<std::string, std::strin
     return true;
 }
 
-void run(const HelpArgs &a) {
+} // namespace
+
+void pvndb_help(const HelpOptions &a) {
     std::string source;
     if (!read_whole(pvndb_absolute(a.source), &source)) {
         pvndb_fail("cannot read " + a.source);
@@ -155,20 +152,4 @@ void run(const HelpArgs &a) {
         std::remove(temp.c_str());
         pvndb_fail("cannot write " + a.out);
     }
-}
-
-} // namespace
-
-void pvndb_add_help(CLI::App &app) {
-    auto args = std::make_shared<HelpArgs>();
-    CLI::App *sub =
-        app.add_subcommand("help", "Compile the help source into the help file PVN.hlp");
-    sub->add_option("--source", args->source, "Help source text ('@' heading lines)")->required();
-    sub->add_option("--db", args->db, "Folder of a database: add its family descriptions");
-    sub->add_option("--descriptions", args->descriptions,
-                    "CSV file with the columns name and description of the families");
-    sub->add_option("--out", args->out, "The help file to write")->required();
-    sub->add_flag("--check-topics", args->check_topics,
-                  "Fail unless the source has every help topic the program's definitions name");
-    sub->callback([args]() { run(*args); });
 }

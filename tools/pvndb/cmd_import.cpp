@@ -8,11 +8,6 @@
 
 namespace {
 
-struct ImportArgs {
-    std::string families, funds, out;
-    int year = 2025;
-};
-
 bool slurp(const std::string &path, std::string *text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -22,7 +17,9 @@ bool slurp(const std::string &path, std::string *text) {
     return !in.bad();
 }
 
-void run(const ImportArgs &a) {
+} // namespace
+
+void pvndb_import(const ImportOptions &a) {
     std::string fam, fnd;
     if (!slurp(a.families, &fam)) {
         pvndb_fail("cannot read " + a.families);
@@ -30,10 +27,6 @@ void run(const ImportArgs &a) {
     }
     if (!slurp(a.funds, &fnd)) {
         pvndb_fail("cannot read " + a.funds);
-        return;
-    }
-    if (!pvndb_is_dir(a.out)) {
-        pvndb_fail("no folder " + a.out);
         return;
     }
     MfbData data;
@@ -49,19 +42,8 @@ void run(const ImportArgs &a) {
     }
     data.year = (int16_t)a.year;
     data.note = "Imported from CSV";
+    if (!pvndb_out_begin(a.out, a.replace)) return;
     std::string error;
     if (!mfb_write(data, a.out, &error)) pvndb_fail(a.out + ": " + error);
-}
-
-} // namespace
-
-void pvndb_add_import(CLI::App &app) {
-    auto args = std::make_shared<ImportArgs>();
-    CLI::App *sub =
-        app.add_subcommand("import", "Write a database from CSV files (columns in docs/DATA.md)");
-    sub->add_option("--families", args->families, "CSV file with one row per family")->required();
-    sub->add_option("--funds", args->funds, "CSV file with one row per fund")->required();
-    sub->add_option("--out", args->out, "Folder to write the database into")->required();
-    sub->add_option("--year", args->year, "Year of the data")->capture_default_str();
-    sub->callback([args]() { run(*args); });
+    pvndb_out_end();
 }

@@ -1,21 +1,47 @@
 // commands: the subcommands of pvndb and what they share.
 //
-// Each subcommand lives in its own cmd_<name>.cpp and registers itself on the
-// application with a pvndb_add_<name> function listed here and called by
-// main.cpp in this order. A subcommand that is built only in some trees
-// (help) is declared weak: main.cpp calls it when it is linked in.
+// Each subcommand lives in its own cmd_<name>.cpp as one function taking a
+// plain options struct; main.cpp alone parses the command line (CLI11) into
+// these structs and calls the function of the subcommand given. A subcommand
+// that is built only in some trees (help) is declared weak: main.cpp offers it
+// when it is linked in.
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include "funds/mfsample.h"
 
 #include <string>
 
-void pvndb_add_sample(CLI::App &app);
-void pvndb_add_import(CLI::App &app);
-void pvndb_add_dump(CLI::App &app);
-void pvndb_add_export(CLI::App &app);
-void pvndb_add_check(CLI::App &app);
-void pvndb_add_help(CLI::App &app) __attribute__((weak));
+struct SampleOptions {
+    std::string out;
+    bool replace = false;
+    MfSampleOptions options;
+};
+struct ImportOptions {
+    std::string families, funds, out;
+    int year = 2025;
+    bool replace = false;
+};
+struct DumpOptions {
+    std::string dir, families, funds;
+};
+struct ExportOptions {
+    std::string dir, sqlite;
+};
+struct CheckOptions {
+    std::string dir;
+    bool quiet = false;
+};
+struct HelpOptions {
+    std::string source, db, out, descriptions;
+    bool check_topics = false;
+};
+
+void pvndb_sample(const SampleOptions &options);
+void pvndb_import(const ImportOptions &options);
+void pvndb_dump(const DumpOptions &options);
+void pvndb_export(const ExportOptions &options);
+void pvndb_check(const CheckOptions &options);
+void pvndb_help(const HelpOptions &options) __attribute__((weak));
 
 // The exit status the subcommand that ran wants.
 extern int pvndb_status;
@@ -32,3 +58,11 @@ void pvndb_close(void);
 std::string pvndb_absolute(const std::string &path);
 // Whether path is an existing folder.
 bool pvndb_is_dir(const std::string &path);
+
+// Before a database is written into the folder out (out_folder.cpp): makes
+// the folder when it is missing, takes the database's lock there (refused
+// while a program has that database open) and refuses an existing database
+// unless replace is set. false after printing why. The lock is held until
+// pvndb_out_end.
+bool pvndb_out_begin(const std::string &out, bool replace);
+void pvndb_out_end(void);
