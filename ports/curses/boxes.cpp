@@ -718,7 +718,8 @@ int box_print_setup(void *setup, int size) {
     char start[4096];
     std::string folder = d.kind == DEST_FILE ? d.where : "";
     if (folder.empty() && cell_startup_dir(start, sizeof start)) folder = start;
-    std::string command = d.kind == DEST_COMMAND ? d.where : "lp";
+    std::string command = "lp", kept;
+    if (print_user_command(&kept)) command = kept;
     int kind = d.kind, graphics = d.kind == DEST_COMMAND ? d.graphics : 0;
     int fcaret = (int)folder.size(), ccaret = (int)command.size();
     int focus = kind == DEST_FILE ? 1 : 3;
@@ -748,6 +749,11 @@ int box_print_setup(void *setup, int size) {
         line(last.top + 5, PS_GRAPHICS,
              std::string("    ") + (graphics ? "[X]" : "[ ]") +
                  " The command prints braille graphics");
+        if (message.empty() && kind == DEST_COMMAND) {
+            std::string where = print_command_file();
+            g.text(l, last.top + 7, "Kept for you in " + (where.empty() ? "(nowhere)" : where),
+                   c.fg, c.bg, GLYPH_DIM, r);
+        }
         if (!message.empty()) g.text(l, last.top + 7, message, COL_RED, c.bg, GLYPH_BOLD, r);
         int col = last.left + 1 + (w - 17) / 2;
         col += draw_button(g, col, last.bottom - 1, "OK", focus == PS_OK, c) + 1;
@@ -757,7 +763,7 @@ int box_print_setup(void *setup, int size) {
         PrintDest nd;
         nd.kind = kind;
         nd.graphics = kind == DEST_COMMAND && graphics;
-        nd.where = kind == DEST_FILE ? folder : command;
+        nd.where = kind == DEST_FILE ? folder : ""; // the command is kept apart
         if (kind == DEST_FILE && !is_dir(folder)) {
             message = "That folder does not exist.";
             return 0;
@@ -768,16 +774,23 @@ int box_print_setup(void *setup, int size) {
             return 0;
         }
         std::string text = print_dest_format(nd);
-        for (char ch : text)
+        for (char ch : text + (kind == DEST_COMMAND ? command : ""))
             if ((unsigned char)ch < 32 || ch == 127) {
                 message = "Control characters cannot be used.";
                 return 0;
             }
-        if (text.size() >= sizeof s->destination) {
+        if (text.size() >= sizeof s->destination || command.size() > 1000) {
             message = "That is too long.";
             return 0;
         }
         int changed = strcmp(text.c_str(), s->destination) != 0;
+        if (kind == DEST_COMMAND && command != kept) {
+            if (!print_user_command_set(command)) {
+                message = "The command cannot be kept in your configuration folder.";
+                return 0;
+            }
+            kept = command;
+        }
         memset(s->destination, 0, sizeof s->destination);
         memcpy(s->destination, text.c_str(), text.size());
         return changed ? 1 : 2;

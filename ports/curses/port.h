@@ -68,9 +68,12 @@ char32_t graph_dot_glyph(unsigned char dots, int video);
 
 // ---- Printing -------------------------------------------------------------------------
 // The destination of the cell printer setup block: "file:FOLDER" writes each
-// job to a new text file in FOLDER, "command:ARGS" and "command+graphics:ARGS"
-// run a program (the argument vector split at blanks, no shell) with the job
-// on its standard input. "" is a file in the start-up directory.
+// job to a new text file in FOLDER; "command:" and "command+graphics:" run the
+// user's own print command (see print_user_command; split at blanks into an
+// argument vector, no shell) with the job on its standard input. The command
+// is never in the block: "command:ARGS" (older settings, or a PVN.ini from
+// elsewhere) is not run, and the job goes to a file. "" is a file in the
+// start-up directory.
 enum { DEST_FILE = 0, DEST_COMMAND = 1 };
 struct PrintDest {
     int kind;
@@ -82,6 +85,13 @@ std::string print_dest_format(const PrintDest &d);
 // Splits a command line into words: blanks separate, '...' and "..." quote.
 // Returns 0 for an empty or unterminated one.
 int print_split_command(const std::string &line, std::vector<std::string> &argv);
+// The user's own print command (one line in print-command of the user's
+// configuration folder): 1 with the command when there is a sound one.
+int print_user_command(std::string *command);
+// Keeps the command there (mode 0600); 1 when it was written.
+int print_user_command_set(const std::string &command);
+// The file it is kept in ("" when the user has no configuration folder).
+std::string print_command_file(void);
 // A job name as a safe file name part.
 std::string print_file_stem(const char *job);
 

@@ -1,16 +1,21 @@
 // print: where the character-mode port's printed pages go.
 //
 // The cell layer lays out each page as text lines; this file sends them to
-// the destination of the printer setup: a new text file in a folder, or the
-// standard input of a print command such as lp. A stored command is run as an
-// argument vector with execvp, never through a shell, and only the one the
-// user typed in the printer setup. Pages are separated by form feeds. While a
-// job runs a box says "Printing NAME..."; Esc between pages cancels it.
+// the destination of the printer setup: a new text file in a folder (its name
+// is said afterwards), or the standard input of a print command such as lp.
+// The command is run as an argument vector with execvp, never through a
+// shell, and only the one this user typed in the printer setup: it is kept in
+// the user's own configuration (print-command in $XDG_CONFIG_HOME/pvn, mode
+// 0600), not in PVN.ini, which comes with a data folder from anywhere; a
+// command found in a PVN.ini is ignored and the job goes to a file. Pages are
+// separated by form feeds. While a job runs a box says "Printing NAME...";
+// Esc between pages, or while the command runs, cancels it.
 #include "ports/curses/port.h"
 
 #include "support/memory.h"
 #include "support/profile.h"
 #include "support/resources.h"
+#include "support/userdirs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +39,7 @@ struct Job {
     std::string text; // everything printed so far
     int pages = 0;
     std::string name;
+    std::string note; // said with the file's name: why the job went to a file
     Overlay box;
 };
 Job J;
@@ -81,45 +88,116 @@ int to_file(const std::string &text, std::string *written) {
 }
 
 // Runs the print command with the text on its standard input; its own output
-// goes nowhere so that it cannot disturb the screen.
-int to_command(const std::string &text) {
+// goes nowhere so that it cannot disturb the screen. The screen stays alive
+// meanwhile: the text is fed as the command takes it, and Esc ends the
+// command (its whole process group). why receives the reason of a failure.
+int to_command(const std::string &text, std::string *why) {
     std::vector<std::string> words;
     if (!print_split_command(J.dest.where, words)) return TK_PRINT_ERROR;
     std::vector<char *> argv;
     for (std::string &w : words)
         argv.push_back(&w[0]);
     argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) return TK_PRINT_ERROR;
+    int in[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return TK_PRINT_ERROR;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(in[0]), close(in[1]);
+        return TK_PRINT_ERROR;
+    }
     pid_t pid = fork();
     if (pid < 0) {
-        close(fds[0]), close(fds[1]);
+        close(in[0]), close(in[1]), close(err[0]), close(err[1]);
         return TK_PRINT_ERROR;
     }
     if (pid == 0) {
-        dup2(fds[0], 0);
+        setpgid(0, 0);
+        dup2(in[0], 0);
         int null = open("/dev/null", O_WRONLY);
         if (null >= 0) dup2(null, 1), dup2(null, 2);
-        close(fds[0]), close(fds[1]);
         signal(SIGPIPE, SIG_DFL);
         execvp(argv[0], argv.data());
+        int e = errno;
+        ssize_t ignored = write(err[1], &e, sizeof e);
+        (void)ignored;
         _exit(127);
     }
-    close(fds[0]);
-    int status = TK_PRINT_OK;
+    setpgid(pid, pid);
+    close(in[0]), close(err[1]);
+    fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
     // A command that ends before reading everything must be a printing error,
     // not the end of the program: SIGPIPE is ignored while writing to it.
     struct sigaction ignore = {}, saved = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &saved);
-    write_all(fds[1], text.data(), text.size(), &status);
-    close(fds[1]);
-    sigaction(SIGPIPE, &saved, nullptr);
-    int ws = 0;
-    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    int status = TK_PRINT_OK, feed = in[1], ws = 0;
+    size_t sent = 0;
+    for (;;) {
+        while (feed >= 0 && sent < text.size()) {
+            ssize_t k = write(feed, text.data() + sent, text.size() - sent);
+            if (k > 0) {
+                sent += (size_t)k;
+            } else if (k < 0 && errno == EINTR) {
+                continue;
+            } else {
+                if (k < 0 && errno != EAGAIN) { // the command stopped reading
+                    close(feed), feed = -1;
+                    if (status == TK_PRINT_OK) status = TK_PRINT_ERROR;
+                }
+                break;
+            }
+        }
+        if (feed >= 0 && sent == text.size()) close(feed), feed = -1;
+        pid_t done = waitpid(pid, &ws, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) break;
+        for (Input key = term_poll(); key.kind != IN_NONE; key = term_poll()) {
+            if (key.kind == IN_RESIZE) screen_resized();
+            if (key.kind == IN_KEY && key.key == TK_KEY_ESCAPE) status = TK_PRINT_CANCELLED;
+            if (key.kind == IN_HANGUP) status = TK_PRINT_CANCELLED;
+        }
+        if (status == TK_PRINT_CANCELLED || term_hangup()) {
+            status = TK_PRINT_CANCELLED;
+            kill(-pid, SIGTERM);
+            for (int i = 0; i < 50 && waitpid(pid, &ws, WNOHANG) == 0; i++)
+                usleep(20000);
+            if (waitpid(pid, &ws, WNOHANG) == 0) {
+                kill(-pid, SIGKILL);
+                while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+                }
+            }
+            break;
+        }
+        struct pollfd p = {feed, POLLOUT, 0};
+        poll(&p, feed >= 0 ? 1 : 0, 30);
     }
-    if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) status = TK_PRINT_ERROR;
+    if (feed >= 0) close(feed);
+    sigaction(SIGPIPE, &saved, nullptr);
+    int exec_errno = 0;
+    bool exec_failed = read(err[0], &exec_errno, sizeof exec_errno) == (ssize_t)sizeof exec_errno;
+    close(err[0]);
+    if (status == TK_PRINT_CANCELLED) return status;
+    char reason[300];
+    const std::string program = words.empty() ? "" : words[0].substr(0, 200);
+    if (exec_failed) {
+        if (exec_errno == ENOENT)
+            snprintf(reason, sizeof reason, "'%s' was not found", program.c_str());
+        else
+            snprintf(reason, sizeof reason, "'%s' could not be run (%s)", program.c_str(),
+                     strerror(exec_errno));
+        *why = reason;
+        return TK_PRINT_ERROR;
+    }
+    if (WIFEXITED(ws) && WEXITSTATUS(ws) != 0) {
+        snprintf(reason, sizeof reason, "the command ended with status %d", WEXITSTATUS(ws));
+        *why = reason;
+        return TK_PRINT_ERROR;
+    }
+    if (WIFSIGNALED(ws)) {
+        snprintf(reason, sizeof reason, "the command was ended by signal %d", WTERMSIG(ws));
+        *why = reason;
+        return TK_PRINT_ERROR;
+    }
+    if (status != TK_PRINT_OK) *why = "the command stopped reading before the end of the job";
     return status;
 }
 
@@ -162,6 +240,27 @@ void load_stored_setup(void *setup, int size) {
 }
 
 } // namespace
+
+std::string print_command_file(void) {
+    std::string dir = user_dir(USER_CONFIG);
+    return dir.empty() ? "" : dir + "/print-command";
+}
+
+int print_user_command(std::string *command) {
+    std::string path = print_command_file(), text;
+    if (path.empty() || !user_file_read(path, &text, 1024)) return 0;
+    std::vector<std::string> words;
+    for (char ch : text)
+        if ((unsigned char)ch < 32 || ch == 127) return 0;
+    if (!print_split_command(text, words)) return 0;
+    *command = text;
+    return 1;
+}
+
+int print_user_command_set(const std::string &command) {
+    std::string path = print_command_file();
+    return !path.empty() && user_file_write(path, command);
+}
 
 PrintDest print_dest_parse(const char *destination) {
     PrintDest d{DEST_FILE, 0, ""};
@@ -228,6 +327,25 @@ void print_job_begin(const void *setup, int size) {
         cell_print_setup_check(&s, size);
     }
     J.dest = print_dest_parse(s.destination);
+    J.note.clear();
+    if (J.dest.kind == DEST_COMMAND) {
+        // The command is the one this user chose, kept in their own
+        // configuration; one written into the settings file is never run.
+        std::string command;
+        if (!J.dest.where.empty() || !print_user_command(&command)) {
+            static int told = 0;
+            if (!told)
+                J.note = J.dest.where.empty()
+                             ? "No print command has been chosen in Printer Setup, so the job "
+                               "goes to a file.\n"
+                             : "The print command stored in PVN.ini is not run (only one chosen "
+                               "in Printer Setup is), so the job goes to a file.\n";
+            told = 1;
+            J.dest = PrintDest{DEST_FILE, 0, ""};
+        } else {
+            J.dest.where = command;
+        }
+    }
 }
 
 int print_hook_start(const char *job) {
@@ -270,18 +388,22 @@ int print_hook_page(const char *job, const std::vector<std::string> &lines) {
 int print_job_finish(int ok) {
     if (!J.active) return ok;
     J.active = 0;
-    overlay_pop(&J.box);
     int status = TK_PRINT_OK;
-    if (ok && J.pages > 0) {
-        std::string path;
-        status = J.dest.kind == DEST_COMMAND ? to_command(J.text) : to_file(J.text, &path);
-    }
+    std::string written, why;
+    if (ok && J.pages > 0)
+        status = J.dest.kind == DEST_COMMAND ? to_command(J.text, &why) : to_file(J.text, &written);
+    overlay_pop(&J.box);
     J.text.clear();
     if (status != TK_PRINT_OK) {
-        const char *text = tk_print_status_text(status);
-        if (text) tk_error_box("%s", text);
+        if (!why.empty()) {
+            tk_error_box("Printing error: %s.", why.c_str());
+        } else if (const char *text = tk_print_status_text(status)) {
+            tk_error_box("%s", text);
+        }
         return 0;
     }
+    // Where the output went.
+    if (ok && !written.empty()) tk_note_box("%sPrinted to %s", J.note.c_str(), written.c_str());
     return ok;
 }
 

@@ -314,6 +314,12 @@ void qt_reset(void) {
     S.mdi = nullptr;
     S.actions.clear();
     S.accel.clear();
+    if (S.ended && qApp) {
+        // tk_end_program asked the application to exit while no loop ran; until
+        // an exec of its own returns, every modal box would close at once.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
     S.ended = 0;
     S.scheduled = 0;
     S.syncing = 0;

@@ -6,9 +6,15 @@
 // The setup is a fixed 512-byte block the program keeps in its settings
 // file: a system printer by name, or a PDF file. A PDF setup without a file
 // name writes "<job name>.pdf" in the current directory, so printing works on
-// a machine without printers. A loaded block is untrusted: check corrects
-// its texts and numbers and falls back to the default for anything unknown.
-// Each page is one band covering the whole page.
+// a machine without printers. A PDF job always makes a new file: when the
+// name is taken (by an earlier job, a document, a link) it writes
+// "<name>-2.pdf" and so on beside it, and it says afterwards where the output
+// went. Qt writes the PDF into a private temporary file first; only at the
+// end are its bytes copied into the new file, so nothing ever opens an
+// existing file or follows a link, and a failed or cancelled job removes only
+// the file it made. A loaded block is untrusted: check corrects its texts and
+// numbers and falls back to the default for anything unknown. Each page is
+// one band covering the whole page.
 #include "ports/qt/qt_port.h"
 #include "support/memory.h"
 #include "support/resources.h"
@@ -16,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,13 +33,18 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +128,59 @@ QString pdf_path(const QtPrintSetup *s, const char *name) {
     return QDir::current().filePath(base + ".pdf");
 }
 
+// Creates the job's file: wanted itself when no file of that name is there,
+// else "<stem>-2.<suffix>", ... in the same folder. The descriptor, or -1.
+int create_new_file(const QString &wanted, QString *made) {
+    QFileInfo fi(wanted);
+    const QString dir = fi.absolutePath(), stem = fi.completeBaseName();
+    const QString suffix = fi.suffix().isEmpty() ? QStringLiteral("pdf") : fi.suffix();
+    for (int n = 1; n < 1000; n++) {
+        QString path = n == 1 ? fi.absoluteFilePath()
+                              : QStringLiteral("%1/%2-%3.%4").arg(dir, stem).arg(n).arg(suffix);
+        QByteArray bytes = QFile::encodeName(path);
+        int fd =
+            open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *made = path;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool copy_into(const QString &from, int fd) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    char buf[65536];
+    for (;;) {
+        qint64 n = in.read(buf, sizeof buf);
+        if (n < 0) return false;
+        if (n == 0) break;
+        const char *p = buf;
+        while (n > 0) {
+            ssize_t k = write(fd, p, (size_t)n);
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) return false;
+            p += k, n -= k;
+        }
+    }
+    return fsync(fd) == 0 || errno == EINVAL;
+}
+
+// Where F3 prints with this setup, as the setup dialog says it.
+QString destination_text(const QtPrintSetup *s) {
+    if (s->destination == SETUP_PRINTER)
+        return QStringLiteral("F3 prints on the printer %1.").arg(QString::fromUtf8(s->printer));
+    if (s->file[0])
+        return QStringLiteral("F3 prints to the PDF file %1 (to a new file beside it when that "
+                              "name is taken).")
+            .arg(QString::fromUtf8(s->file));
+    return QStringLiteral("F3 prints to a new PDF file named after the window in %1.")
+        .arg(QDir::currentPath());
+}
+
 void apply(QPrinter *p, const QtPrintSetup *s, const char *name) {
     if (s->destination == SETUP_PDF) {
         p->setOutputFormat(QPrinter::PdfFormat);
@@ -167,6 +232,20 @@ int tk_print_setup_dialog(void *setup, int size) {
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    // The dialog keeps a setup; it prints nothing itself.
+    auto label_ok = [&dlg] {
+        for (QDialogButtonBox *box : dlg.findChildren<QDialogButtonBox *>())
+            if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
+                ok->setText(QStringLiteral("OK"));
+    };
+    label_ok();
+    QTimer::singleShot(0, &dlg, label_ok);
+    QLabel *where = new QLabel(destination_text(s), &dlg);
+    where->setObjectName(QStringLiteral("pvn-print-destination"));
+    where->setTextFormat(Qt::PlainText);
+    where->setWordWrap(true);
+    if (QBoxLayout *column = qobject_cast<QBoxLayout *>(dlg.layout()))
+        column->insertWidget(std::max(column->count() - 1, 0), where);
     int ok = dlg.exec() == QDialog::Accepted;
     S.depth--;
     qt_collect();
@@ -201,7 +280,10 @@ struct TkPrintJob {
     int band_done;
     int cancelled;
     int pdf;
-    QString path;
+    QString path;     // the new file the PDF goes to
+    int fd;           // open on it until the end of the job
+    struct stat made; // what was created there, so that only it is removed
+    QString temp;     // the private file Qt writes the PDF into
     QDialog *cancel_box;
 };
 
@@ -244,6 +326,42 @@ long long free_space(const QString &path) {
     return (long long)st.f_bavail * (long long)st.f_frsize;
 }
 
+// Closes the job's file; without keep removes it, but only when the name
+// still stands for the file the job made.
+void close_pdf_output(TkPrintJob *job, bool keep) {
+    if (!job->temp.isEmpty()) QFile::remove(job->temp);
+    job->temp.clear();
+    if (job->fd < 0) return;
+    if (!keep) {
+        QByteArray path = QFile::encodeName(job->path);
+        struct stat now;
+        if (lstat(path.constData(), &now) == 0 && now.st_dev == job->made.st_dev &&
+            now.st_ino == job->made.st_ino)
+            unlink(path.constData());
+    }
+    close(job->fd);
+    job->fd = -1;
+}
+
+// The job's new file and the private one Qt writes; false with errno set.
+bool open_pdf_output(TkPrintJob *job) {
+    job->fd = create_new_file(job->printer->outputFileName(), &job->path);
+    if (job->fd < 0) return false;
+    fstat(job->fd, &job->made);
+    QByteArray temp = QFile::encodeName(QDir::tempPath() + QStringLiteral("/pvn-print-XXXXXX"));
+    int t = mkstemp(temp.data());
+    if (t < 0) {
+        int e = errno;
+        close_pdf_output(job, false);
+        errno = e;
+        return false;
+    }
+    close(t);
+    job->temp = QFile::decodeName(temp);
+    job->printer->setOutputFileName(job->temp);
+    return true;
+}
+
 } // namespace
 
 TkPrintJob *tk_print_start(const void *setup, int size, const char *name) {
@@ -262,11 +380,19 @@ TkPrintJob *tk_print_start(const void *setup, int size, const char *name) {
     apply(job->printer, &s, name);
     job->printer->setDocName(QString::fromUtf8(name ? name : ""));
     job->pdf = s.destination == SETUP_PDF;
-    if (job->pdf) job->path = job->printer->outputFileName();
+    job->fd = -1;
+    if (job->pdf && !open_pdf_output(job)) {
+        int status = errno == ENOSPC || errno == EDQUOT ? TK_PRINT_NO_DISK : TK_PRINT_ERROR;
+        delete job->printer;
+        delete job;
+        tk_error_box("%s", tk_print_status_text(status));
+        return nullptr;
+    }
     job->painter = new QPainter();
     if (!job->painter->begin(job->printer)) {
         delete job->painter;
         delete job->printer;
+        close_pdf_output(job, false);
         delete job;
         tk_error_box("%s", tk_print_status_text(TK_PRINT_ERROR));
         return nullptr;
@@ -333,14 +459,15 @@ int tk_print_end(TkPrintJob *job) {
     if (job->status == TK_PRINT_OK && job->printer->printerState() == QPrinter::Error)
         job->status = TK_PRINT_ERROR;
     if (job->status == TK_PRINT_OK && job->pdf) {
-        QFileInfo out(job->path);
-        if (!out.exists() || out.size() == 0) {
+        QFileInfo out(job->temp);
+        if (!out.exists() || out.size() == 0 || !copy_into(job->temp, job->fd)) {
             long long room = free_space(job->path);
             job->status = room >= 0 && room < 65536 ? TK_PRINT_NO_DISK : TK_PRINT_ERROR;
         }
     }
     // A cancelled or failed PDF is not left half written.
-    if (job->status != TK_PRINT_OK && job->pdf && !job->path.isEmpty()) QFile::remove(job->path);
+    QString printed = job->pdf ? job->path : QString();
+    if (job->pdf) close_pdf_output(job, job->status == TK_PRINT_OK);
     if (job->cancel_box) {
         job->cancel_box->hide();
         job->cancel_box->deleteLater();
@@ -350,8 +477,12 @@ int tk_print_end(TkPrintJob *job) {
     delete job->painter;
     delete job->printer;
     delete job;
-    if (status != TK_PRINT_OK) tk_error_box("%s", tk_print_status_text(status));
-    return status == TK_PRINT_OK;
+    if (status != TK_PRINT_OK) {
+        tk_error_box("%s", tk_print_status_text(status));
+        return 0;
+    }
+    if (!printed.isEmpty()) tk_note_box("Printed to %s", printed.toUtf8().constData());
+    return 1;
 }
 
 // ---- Clipboard ----------------------------------------------------------------------

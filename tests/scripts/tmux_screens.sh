@@ -119,6 +119,11 @@ if [ -n "$HAVE_SAVINGS" ]; then
         printed=$(new_file)
         [ -n "$printed" ] || fail "F3 printed no file"
         has_braille <"$printed" || fail "the printed graph has no dots"
+        # It says where the page went.
+        wait_for "Printed to" || fail "printing did not say where the page went"
+        screen | tr -d '\n ' | grep -qF "$(basename "$printed")" || fail "the note does not name $printed"
+        keys Enter
+        wait_gone "Printed to" || fail "Enter did not close the note"
         keys Escape
         wait_gone "F3=Print Esc=Cancel" || fail "Esc did not close the graph screen"
         wait_for "Compare" || fail "the text screen did not come back after the graph"

@@ -11,7 +11,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/findfile.h"
 
 namespace {
 
@@ -33,6 +36,9 @@ struct PrintTest : ::testing::Test {
         hooks.print_page = print_hook_page;
         ASSERT_TRUE(cell_screen_init(80, 25, 1, 24, &hooks));
         boxes.clear();
+        // The user's own configuration folder, where a print command is kept.
+        setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
+        startup_dir_set(dir);
     }
     void TearDown() override {
         cell_screen_reset();
@@ -47,6 +53,11 @@ struct PrintTest : ::testing::Test {
         mem_free(p);
         snprintf(s.destination, sizeof s.destination, "%s", destination.c_str());
         return s;
+    }
+    // The block that runs the user's own command, with command kept as theirs.
+    CellPrintSetup user_command(const std::string &command, bool graphics = false) {
+        EXPECT_TRUE(print_user_command_set(command));
+        return setup(graphics ? "command+graphics:" : "command:");
     }
     // Prints pages of text lines as the program does; returns tk_print_end's result.
     int print(const CellPrintSetup &s, const char *name, const std::vector<std::string> &pages) {
@@ -127,7 +138,10 @@ TEST_F(PrintTest, FileDestinationWritesNewFilesWithFormFeedsBetweenPages) {
     ASSERT_EQ(print(s, "Fund Report", {"again"}), 1);
     EXPECT_EQ(read(std::string(dir) + "/Fund_Report.txt"), "page one\n\fpage two\n");
     EXPECT_EQ(read(std::string(dir) + "/Fund_Report-2.txt"), "again\n");
-    EXPECT_TRUE(boxes.empty());
+    // Each job says where it went.
+    EXPECT_EQ(boxes, std::vector<std::string>(
+                         {std::string("note: Printed to ") + dir + "/Fund_Report.txt",
+                          std::string("note: Printed to ") + dir + "/Fund_Report-2.txt"}));
 }
 
 TEST_F(PrintTest, MissingFolderIsAPrintingError) {
@@ -139,29 +153,68 @@ TEST_F(PrintTest, MissingFolderIsAPrintingError) {
 
 TEST_F(PrintTest, CommandGetsTheJobOnItsInput) {
     std::string out = std::string(dir) + "/out";
-    CellPrintSetup s = setup("command:sh -c 'cat > \"" + out + "\"'");
+    CellPrintSetup s = user_command("sh -c 'cat > \"" + out + "\"'");
     ASSERT_EQ(print(s, "Report", {"one", "two"}), 1);
     EXPECT_EQ(read(out), "one\n\ftwo\n");
     EXPECT_TRUE(boxes.empty());
+    // The command is the user's own: a private file of their configuration.
+    struct stat st;
+    ASSERT_EQ(stat((std::string(dir) + "/config/pvn/print-command").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A job larger than a pipe holds is fed as the command reads it.
+    std::vector<std::string> pages(1000, std::string(79, 'x'));
+    ASSERT_EQ(print(s, "Report", pages), 1);
+    EXPECT_EQ(read(out).size(), 1000u * 81 - 1); // each page's line, form feeds between
 }
 
-TEST_F(PrintTest, FailingOrMissingCommandIsAPrintingError) {
-    for (const char *dest : {"command:false", "command:/nonexistent/lp"}) {
+TEST_F(PrintTest, FailingOrMissingCommandSaysWhy) {
+    struct {
+        const char *command, *said;
+    } cases[] = {
+        {"false", "error: Printing error: the command ended with status 1."},
+        {"sh -c 'exit 2'", "error: Printing error: the command ended with status 2."},
+        {"/nonexistent/lp", "error: Printing error: '/nonexistent/lp' was not found."},
+        {"no-such-print-command-here",
+         "error: Printing error: 'no-such-print-command-here' was not found."},
+    };
+    for (const auto &c : cases) {
         boxes.clear();
-        CellPrintSetup s = setup(dest);
-        EXPECT_EQ(print(s, "Report", {"x"}), 0) << dest;
-        ASSERT_EQ(boxes.size(), 1u) << dest;
-        EXPECT_EQ(boxes[0], "error: Printing error.") << dest;
+        CellPrintSetup s = user_command(c.command);
+        EXPECT_EQ(print(s, "Report", {"x"}), 0) << c.command;
+        EXPECT_EQ(boxes, std::vector<std::string>({c.said})) << c.command;
     }
+}
+
+// A PVN.ini arrives with a data folder from anywhere: a command written into
+// its printer setup is never run; the job goes to a file, and the program
+// says so the first time.
+TEST_F(PrintTest, CommandFromTheSettingsFileIsNotRun) {
+    std::string ran = std::string(dir) + "/ran";
+    CellPrintSetup s = setup("command:touch " + ran);
+    ASSERT_EQ(print(s, "Report", {"x"}), 1);
+    ASSERT_EQ(print(s, "Report", {"y"}), 1);
+    EXPECT_NE(access(ran.c_str(), F_OK), 0);
+    EXPECT_EQ(read(std::string(dir) + "/Report.txt"), "x\n");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0],
+              std::string("note: The print command stored in PVN.ini is not run (only one "
+                          "chosen in Printer Setup is), so the job goes to a file.\n"
+                          "Printed to ") +
+                  dir + "/Report.txt");
+    EXPECT_EQ(boxes[1], std::string("note: Printed to ") + dir + "/Report-2.txt");
+    // The user's own command in its place runs.
+    user_command("touch " + ran);
+    ASSERT_EQ(print(s, "Report", {"z"}), 1);
+    EXPECT_NE(access(ran.c_str(), F_OK), 0) << "the block's command still is not run";
 }
 
 TEST_F(PrintTest, BrailleGoesToCommandsAsPlainMarksUnlessTheyPrintGraphics) {
     std::string out = std::string(dir) + "/out";
     std::string page = "x \u2812\u2812";
-    CellPrintSetup s = setup("command:sh -c 'cat > \"" + out + "\"'");
+    CellPrintSetup s = user_command("sh -c 'cat > \"" + out + "\"'");
     ASSERT_EQ(print(s, "Graph", {page}), 1);
     EXPECT_EQ(read(out), "x --\n");
-    s = setup("command+graphics:sh -c 'cat > \"" + out + "\"'");
+    s = user_command("sh -c 'cat > \"" + out + "\"'", true);
     ASSERT_EQ(print(s, "Graph", {page}), 1);
     EXPECT_EQ(read(out), page + "\n");
 }

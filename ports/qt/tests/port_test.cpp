@@ -587,6 +587,8 @@ static std::string pdf_text(const std::string &pdf) {
 
 TEST_F(Port, PrintsPagesToAPdfFile) {
     TempDir dir;
+    BoxLog log;
+    answer_boxes(&log);
     int size = 0;
     void *setup = pdf_setup(dir.file("out.pdf"), &size);
     ASSERT_NE(setup, nullptr);
@@ -619,6 +621,9 @@ TEST_F(Port, PrintsPagesToAPdfFile) {
     }
     ASSERT_TRUE(tk_print_end(job));
     mem_free(setup);
+    // It says where the output went.
+    ASSERT_EQ(log.boxes.size(), 1u);
+    EXPECT_EQ(log.boxes[0], "Information: Printed to " + dir.file("out.pdf"));
     std::string text = pdf_text(dir.file("out.pdf"));
     if (text.empty()) GTEST_SKIP() << "pdftotext is not available";
     EXPECT_NE(text.find("Page 1 of the report"), std::string::npos) << text;
@@ -647,6 +652,57 @@ TEST_F(Port, CancelledPrintingSaysSoAndLeavesNoFile) {
     ASSERT_EQ(log.boxes.size(), 1u);
     EXPECT_EQ(log.boxes[0], "Critical: Printing cancelled by user.");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("gone.pdf"))));
+}
+
+// A PDF job makes a new file: it never writes through a link or over a file
+// that is there, and a cancelled job removes only what it made.
+TEST_F(Port, PdfPrintingMakesANewFileBesideWhatIsThere) {
+    TempDir dir;
+    write_file(dir.file("target.txt"), "someone's document");
+    ASSERT_EQ(symlink(dir.file("target.txt").c_str(), dir.file("link.pdf").c_str()), 0);
+    write_file(dir.file("kept.pdf"), "an earlier report");
+    struct Case {
+        const char *named, *written;
+    } cases[] = {{"link.pdf", "link-2.pdf"}, {"kept.pdf", "kept-2.pdf"}};
+    for (const Case &c : cases) {
+        BoxLog log;
+        answer_boxes(&log);
+        int size = 0;
+        void *setup = pdf_setup(dir.file(c.named), &size);
+        TkPrintJob *job = tk_print_start(setup, size, "Report");
+        ASSERT_NE(job, nullptr);
+        ASSERT_TRUE(tk_print_start_page(job));
+        TkRect band;
+        while (tk_print_next_band(job, &band))
+            tk_draw_text(tk_print_canvas(job), 100, 100, "text", -1);
+        ASSERT_TRUE(tk_print_end_page(job));
+        ASSERT_TRUE(tk_print_end(job));
+        mem_free(setup);
+        ASSERT_EQ(log.boxes.size(), 1u) << c.named;
+        EXPECT_EQ(log.boxes[0], "Information: Printed to " + dir.file(c.written));
+        EXPECT_EQ(read_file(dir.file(c.written)).substr(0, 5), "%PDF-") << c.written;
+    }
+    EXPECT_EQ(read_file(dir.file("target.txt")), "someone's document");
+    EXPECT_EQ(read_file(dir.file("kept.pdf")), "an earlier report");
+
+    // Cancelled onto a taken name: the new file goes, the old ones stay.
+    BoxLog log;
+    answer_boxes(&log);
+    int size = 0;
+    void *setup = pdf_setup(dir.file("kept.pdf"), &size);
+    TkPrintJob *job = tk_print_start(setup, size, "Report");
+    ASSERT_NE(job, nullptr);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.file("kept-3.pdf"))));
+    qt_state()
+        .main_frame->findChild<QDialog *>("pvn-print-cancel")
+        ->findChild<QPushButton *>()
+        ->click();
+    EXPECT_FALSE(tk_print_start_page(job));
+    EXPECT_FALSE(tk_print_end(job));
+    mem_free(setup);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("kept-3.pdf"))));
+    EXPECT_EQ(read_file(dir.file("kept.pdf")), "an earlier report");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.file("kept-2.pdf"))));
 }
 
 TEST_F(Port, UnwritablePdfIsAPrintingError) {
@@ -700,9 +756,19 @@ TEST_F(Port, SetupDialogReportsAChangeAndKeepsTheBlockSound) {
     // Cancelled: no change.
     when_modal([](QWidget *m) { qobject_cast<QDialog *>(m)->reject(); });
     EXPECT_FALSE(tk_print_setup_dialog(setup, size));
-    // Accepted as it stands: nothing changed either.
-    when_modal([](QWidget *m) {
+    // Accepted as it stands: nothing changed either. The dialog keeps the
+    // setup (OK, not Print) and says where F3 prints.
+    when_modal([&dir](QWidget *m) {
         EXPECT_EQ(m->windowTitle(), "Printer Setup");
+        QStringList buttons;
+        for (QPushButton *b : m->findChildren<QPushButton *>())
+            if (b->isVisible()) buttons << b->text();
+        EXPECT_TRUE(buttons.contains("OK")) << buttons.join(",").toStdString();
+        EXPECT_FALSE(buttons.contains("&Print")) << buttons.join(",").toStdString();
+        QLabel *where = m->findChild<QLabel *>("pvn-print-destination");
+        ASSERT_NE(where, nullptr);
+        EXPECT_TRUE(where->text().contains(QString::fromStdString(dir.file("first.pdf"))))
+            << where->text().toStdString();
         qobject_cast<QDialog *>(m)->accept();
     });
     EXPECT_FALSE(tk_print_setup_dialog(setup, size));

@@ -237,6 +237,9 @@ TEST_F(Program, PrintedFormHoldsItsTextsButNoButtons) {
     spin();
     form_set_current_for_tests(form_of_window(w));
     form_print(three_lines);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0], "Information: Printed to " + dir.file("form.pdf"));
+    boxes.boxes.clear();
     std::string text = pdf_text(dir.file("form.pdf"));
     if (text.empty()) GTEST_SKIP() << "pdftotext is not available";
     EXPECT_NE(text.find("First line above the form"), std::string::npos) << text;
@@ -363,6 +366,9 @@ TEST_F(Program, PrintedFundReportRepeatsItsHeadersOnEveryPage) {
     // F3 is Print.
     QTest::keyClick(report->view, Qt::Key_F3);
     spin();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0], "Information: Printed to " + dir.file("report.pdf"));
+    boxes.boxes.clear();
     std::string text = pdf_text(dir.file("report.pdf"));
     if (text.empty()) GTEST_SKIP() << "pdftotext is not available";
     std::vector<std::string> pages;
