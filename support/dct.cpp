@@ -75,11 +75,9 @@ Dct *dct_create(const char *name) {
     return dct_create_in(name, getcwd(cwd, sizeof cwd) ? cwd : ".");
 }
 
-Dct *dct_open_in(const char *name, const char *dir) {
-    FileSpec spec;
-    if (!name || strlen(name) >= FILESPEC_NAME_MAX) return nullptr;
-    if (!find_program_file_from(&spec, name, dir)) return dct_create_in(name, dir);
-    Dct *d = new_handle(spec.dir, spec.name);
+// Opens dir/name for reading and update; nullptr unless it has the header.
+static Dct *open_existing(const char *dir, const char *name) {
+    Dct *d = new_handle(dir, name);
     if (!d) return nullptr;
     d->f = reg_fopen(d->path, "r+b");
     unsigned char h[DCT_HEADER_SIZE];
@@ -89,6 +87,25 @@ Dct *dct_open_in(const char *name, const char *dir) {
         return nullptr;
     }
     return d;
+}
+
+Dct *dct_open_in(const char *name, const char *dir) {
+    FileSpec spec;
+    if (!name || strlen(name) >= FILESPEC_NAME_MAX) return nullptr;
+    if (!find_program_file_from(&spec, name, dir)) return dct_create_in(name, dir);
+    return open_existing(spec.dir, spec.name);
+}
+
+Dct *dct_open_exact(const char *name, const char *dir) {
+    if (!name || !dir || strlen(name) >= FILESPEC_NAME_MAX || strlen(dir) >= FILESPEC_DIR_MAX)
+        return nullptr;
+    char path[FILESPEC_DIR_MAX + FILESPEC_NAME_MAX + 2];
+    snprintf(path, sizeof path, "%s/%s", dir, name);
+    struct stat st;
+    if (lstat(path, &st) != 0) return errno == ENOENT ? dct_create_in(name, dir) : nullptr;
+    // Only a regular file is a settings file (a link or a device never is).
+    if (!S_ISREG(st.st_mode)) return nullptr;
+    return open_existing(dir, name);
 }
 
 Dct *dct_open(const char *name) {

@@ -32,6 +32,9 @@ Dct *dct_open(const char *name);
 // As dct_open, searching dir first instead of the current directory and
 // creating the file there when it is found nowhere.
 Dct *dct_open_in(const char *name, const char *dir);
+// Opens dir/name itself, with no search (created there when it is missing);
+// nullptr for anything but a regular file with the ".DCT" header.
+Dct *dct_open_exact(const char *name, const char *dir);
 // Creates (truncates) name in the current directory with a fresh header.
 Dct *dct_create(const char *name);
 Dct *dct_create_in(const char *name, const char *dir);

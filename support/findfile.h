@@ -32,7 +32,7 @@ const char *startup_dir(void);
 int find_program_file(FileSpec *spec, const char *name);
 
 // As find_program_file, but with first_dir searched in place of the current
-// directory (the profile searches from the start-up directory).
+// directory.
 int find_program_file_from(FileSpec *spec, const char *name, const char *first_dir);
 
 // dir + "/" + name into buf; 0 when it does not fit.

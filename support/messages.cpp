@@ -3,9 +3,13 @@
 
 #include "toolkit/toolkit.h"
 #include "support/resources.h"
+#include "support/userdirs.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 static char message_buffer[256];
 static bool fatal_showing = false;
@@ -61,6 +65,24 @@ void fatal_internal(const char *module, unsigned line) {
     fatal_stop(PVN_ASSERT_STATUS, text);
 }
 
+// The debug file goes to the user's cache folder (else the runtime folder),
+// never into the data folder: a new private file, not through a link.
+static FILE *open_debug_file(void) {
+    std::string path = user_dir(USER_CACHE);
+    if (!path.empty()) {
+        path += "/debug";
+    } else {
+        const char *run = getenv("XDG_RUNTIME_DIR");
+        if (!run || run[0] != '/') return nullptr;
+        path = std::string(run) + "/pvn-debug";
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    FILE *f = fdopen(fd, "w");
+    if (!f) close(fd);
+    return f;
+}
+
 void debug_print(const char *format, ...) {
     if (!debug_started) {
         debug_started = true;
@@ -68,7 +90,7 @@ void debug_print(const char *format, ...) {
         if (!marker) marker = fopen("bkrdebug", "r");
         if (marker) {
             fclose(marker);
-            debug_file = fopen("debug", "w");
+            debug_file = open_debug_file();
         }
     }
     if (!debug_file) return;

@@ -72,8 +72,11 @@ const char *message_text(int n);
 typedef void (*FatalTrap)(int status, const char *text);
 void fatal_set_trap(FatalTrap trap);
 
-// Writes to the file "debug" when a marker file "tkdebug" or "bkrdebug" was
-// in the current directory at the first call; otherwise does nothing.
+// Writes to the debug file when a marker file "tkdebug" or "bkrdebug" was in
+// the current directory at the first call; otherwise does nothing. The file
+// is "debug" in the user's cache folder ($XDG_CACHE_HOME/pvn, else
+// ~/.cache/pvn), or "pvn-debug" in $XDG_RUNTIME_DIR when there is none; never
+// in the data folder.
 void debug_print(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Forgets the debug and fatal state (tests only: a fresh start in one process).

@@ -3,8 +3,10 @@
 
 #include "support/dct.h"
 #include "support/findfile.h"
+#include "support/leftovers.h"
 
 #include <cstdio>
+#include <cstring>
 
 static Dct *profile = nullptr;
 
@@ -13,7 +15,15 @@ int profile_open(const char *base) {
     char name[FILESPEC_NAME_MAX];
     int n = snprintf(name, sizeof name, "%s.ini", base ? base : "");
     if (n < 0 || (size_t)n >= sizeof name) return 0;
-    profile = dct_open_in(name, startup_dir());
+    // The settings belong to the folder the program started in: they are read
+    // and written there only, never found along PATH.
+    // Once per folder and run, what an interrupted compaction left there goes.
+    static char swept[FILESPEC_DIR_MAX] = "";
+    if (strcmp(swept, startup_dir()) != 0) {
+        snprintf(swept, sizeof swept, "%s", startup_dir());
+        leftovers_remove(startup_dir(), name);
+    }
+    profile = dct_open_exact(name, startup_dir());
     return profile != nullptr;
 }
 

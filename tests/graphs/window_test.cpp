@@ -311,14 +311,16 @@ TEST_F(GraphWindow, HorizontalLegendRows) {
 
 TEST_F(GraphWindow, LegendPositionGoesToTheDebugFile) {
     write_file(dir.file("tkdebug"), "");
+    setenv("XDG_CACHE_HOME", dir.file("cache").c_str(), 1);
     messages_reset_for_tests();
     Filler &f = filler();
     f.series = {{1, 2}};
     f.legend = {"one"};
     ASSERT_NE(open({"G 'D' L 2 1", "L V", "E"}, &f), nullptr);
     debug_print("%s", ""); // the file is written as it goes
-    EXPECT_NE(read_file(dir.file("debug")).find("graph legend = V\n"), std::string::npos);
+    EXPECT_NE(read_file(dir.file("cache/pvn/debug")).find("graph legend = V\n"), std::string::npos);
     messages_reset_for_tests();
+    unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(GraphWindow, CopyPutsAPictureOrSaysItCannot) {

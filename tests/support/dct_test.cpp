@@ -149,6 +149,38 @@ TEST_F(Profile, TextFileOfThatNameMakesTheProfileUnavailable) {
     EXPECT_EQ(read_file(dir.file("PVN.ini")), "[settings]\nmenu=3\n"); // left alone
 }
 
+// A settings file elsewhere along PATH, or in the current folder, is not the
+// program's: the one of the start-up folder is made instead, and a left-over
+// temporary file of an interrupted compaction there goes.
+TEST_F(Profile, OnlyTheStartUpFoldersFileIsUsed) {
+    std::filesystem::create_directory(dir.file("bin"));
+    std::filesystem::create_directory(dir.file("start"));
+    ASSERT_TRUE(profile_open("PVN"));
+    ASSERT_TRUE(profile_put_text("printer", "from elsewhere"));
+    profile_close();
+    std::filesystem::rename(dir.file("PVN.ini"), dir.file("bin/PVN.ini"));
+    const std::string foreign = read_file(dir.file("bin/PVN.ini"));
+    write_file(dir.file("start/PVN.ini.Ab12Cd"), ".DCT");
+    const char *old_path = getenv("PATH");
+    const std::string saved = old_path ? old_path : "";
+    setenv("PATH", (dir.file("bin") + ":/usr/bin").c_str(), 1);
+    startup_dir_set(dir.file("start").c_str());
+    ASSERT_EQ(profile_open("PVN"), 1);
+    int n = 0;
+    EXPECT_EQ(profile_get_size("printer", &n), 0);
+    EXPECT_EQ(profile_put_text("version", "1"), 1);
+    profile_close();
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("start/PVN.ini")));
+    EXPECT_EQ(read_file(dir.file("bin/PVN.ini")), foreign);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("start/PVN.ini.Ab12Cd")));
+    // A link in its place is not followed.
+    std::filesystem::remove(dir.file("start/PVN.ini"));
+    std::filesystem::create_symlink(dir.file("bin/PVN.ini"), dir.file("start/PVN.ini"));
+    EXPECT_EQ(profile_open("PVN"), 0);
+    EXPECT_EQ(read_file(dir.file("bin/PVN.ini")), foreign);
+}
+
 TEST_F(Profile, CreatedInTheStartUpDirectoryWhateverIsCurrent) {
     std::filesystem::create_directory(dir.file("elsewhere"));
     ASSERT_EQ(chdir("elsewhere"), 0);

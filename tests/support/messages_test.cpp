@@ -3,7 +3,9 @@
 #include "support/messages.h"
 #include "tests/common/testdir.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 TEST(Messages, TextByNumber) {
@@ -17,12 +19,21 @@ TEST(MessagesDeath, FatalExitsWithMessageNumber) {
                 "Fatal error: Error writing file 'PVN.d01.'");
 }
 
+// The debug file of a fatal stop goes to the user's cache folder, not into
+// the data folder (the current one), and never through a link.
 TEST(MessagesDeath, DebugFileOnlyWithMarker) {
     TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.file("cache").c_str(), 1);
     EXPECT_EXIT(fatal_message(7), testing::ExitedWithCode(7), "Out of memory");
-    EXPECT_EQ(read_file(dir.file("debug")), "");
-    EXPECT_FALSE(std::ifstream(dir.file("debug")).good());
+    EXPECT_FALSE(std::ifstream(dir.file("cache/pvn/debug")).good());
     write_file(dir.file("tkdebug"), "");
     EXPECT_EXIT(fatal_message(7), testing::ExitedWithCode(7), "Out of memory");
-    EXPECT_EQ(read_file(dir.file("debug")), "fatal: Fatal error: Out of memory.\n");
+    EXPECT_EQ(read_file(dir.file("cache/pvn/debug")), "fatal: Fatal error: Out of memory.\n");
+    EXPECT_FALSE(std::ifstream(dir.file("debug")).good());
+    write_file(dir.file("elsewhere"), "kept");
+    ASSERT_EQ(unlink(dir.file("cache/pvn/debug").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("elsewhere").c_str(), dir.file("cache/pvn/debug").c_str()), 0);
+    EXPECT_EXIT(fatal_message(7), testing::ExitedWithCode(7), "Out of memory");
+    EXPECT_EQ(read_file(dir.file("elsewhere")), "kept");
+    unsetenv("XDG_CACHE_HOME");
 }
