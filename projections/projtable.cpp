@@ -16,6 +16,8 @@
 
 namespace {
 
+enum { YEAR_COLUMN = 547 }; // 547 to 549: the year column of a month-by-month table
+
 const char *text(int id) {
     const char *t = res_string(id);
     if (!t) fatal_message(MSG_RESOURCE_ERROR);
@@ -68,12 +70,15 @@ bool add_header(StrList *list, const ProjectionRecord *rec, const ProjLabels *la
     return ok && sl_append(list, "", 0) && sl_append(list, "", 0);
 }
 
-bool add_row(StrList *list, int period, double a, double b, double c) {
-    char ta[64], tb[64], tc[64], line[256];
+// A row; with years the year the month falls in comes first (months 1 to 12
+// are year 1).
+bool add_row(StrList *list, bool years, int period, double a, double b, double c) {
+    char year[16] = "", ta[64], tb[64], tc[64], line[256];
+    if (years) snprintf(year, sizeof year, "  %4d", (period + 11) / 12);
     format_number(ta, sizeof ta, a, FMT_COMMAS, 12, 0);
     format_number(tb, sizeof tb, b, FMT_COMMAS, 12, 0);
     format_number(tc, sizeof tc, c, FMT_COMMAS, 12, 0);
-    snprintf(line, sizeof line, "  %4d       %s   %s   %s", period, ta, tb, tc);
+    snprintf(line, sizeof line, "%s  %4d       %s   %s   %s", year, period, ta, tb, tc);
     return sl_append(list, line, 0);
 }
 
@@ -83,22 +88,52 @@ int first_column_header(const ProjectionRecord *rec) {
     return rec->monthly ? base : base + 5;
 }
 
-bool add_rows(StrList *list, const ProjectionRecord *rec, int n) {
-    int max, step;
-    proj_step_rule(n, &max, &step);
-    const int last = max < n ? max : n;
+// Rows of periods 0 to last: with step 1 every one, else 1, the last and every
+// step-th. With years, each row starts with the year its month falls in.
+bool add_rows(StrList *list, const ProjectionRecord *rec, int last, int step, bool years) {
     struct Rows {
         StrList *list;
         int last, step;
-    } rows = {list, last, step};
+        bool years;
+    } rows = {list, last, step, years};
     return proj_walk(
         rec, last,
         [](int i, double a, double b, double c, void *ctx) {
             const Rows *r = static_cast<const Rows *>(ctx);
             const bool shown = i == 1 || i == r->last || i % r->step == 0;
-            return !shown || add_row(r->list, i, a, b, c);
+            return !shown || add_row(r->list, r->years, i, a, b, c);
         },
         &rows);
+}
+
+StrList *build_table(const ProjectionRecord *rec, const ProjLabels *labels, bool every_period) {
+    if (!(rec->periods >= 0.0f && rec->periods < 32768.0f)) return nullptr;
+    if (rec->kind < PROJ_SAVINGS || rec->kind > PROJ_FUND) return nullptr;
+    StrList *list = sl_create();
+    if (!list) return nullptr;
+    const int n = (int)rec->periods;
+    int last = n, step = 1;
+    if (!every_period) {
+        int max;
+        proj_step_rule(n, &max, &step);
+        last = max < n ? max : n;
+    }
+    // Every month of a monthly table is shown with its year in front.
+    const bool years = every_period && rec->monthly;
+    const int column_header = first_column_header(rec);
+    bool ok = add_header(list, rec, labels);
+    for (int i = 0; ok && i < 3; i++) {
+        char line[256];
+        snprintf(line, sizeof line, "%s%s", years ? text(YEAR_COLUMN + i) : "",
+                 text(column_header + i));
+        ok = sl_append(list, line, 0);
+    }
+    ok = ok && add_rows(list, rec, last, step, years);
+    if (!ok) {
+        sl_free(list);
+        return nullptr;
+    }
+    return list;
 }
 
 } // namespace
@@ -148,18 +183,9 @@ void proj_step_rule(int n, int *max, int *step) {
 }
 
 StrList *proj_table(const ProjectionRecord *rec, const ProjLabels *labels) {
-    if (!(rec->periods >= 0.0f && rec->periods < 32768.0f)) return nullptr;
-    if (rec->kind < PROJ_SAVINGS || rec->kind > PROJ_FUND) return nullptr;
-    StrList *list = sl_create();
-    if (!list) return nullptr;
-    const int column_header = first_column_header(rec);
-    bool ok = add_header(list, rec, labels);
-    for (int id = column_header; ok && id < column_header + 3; id++)
-        ok = sl_append(list, text(id), 0);
-    ok = ok && add_rows(list, rec, (int)rec->periods);
-    if (!ok) {
-        sl_free(list);
-        return nullptr;
-    }
-    return list;
+    return build_table(rec, labels, false);
+}
+
+StrList *proj_table_every_period(const ProjectionRecord *rec, const ProjLabels *labels) {
+    return build_table(rec, labels, true);
 }

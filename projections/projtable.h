@@ -30,5 +30,10 @@ typedef bool (*ProjPeriodFn)(int i, double a, double b, double c, void *ctx);
 bool proj_walk(const ProjectionRecord *rec, int last, ProjPeriodFn fn, void *ctx);
 
 // The table of a solved record: header block, three column header lines and
-// the rows. nullptr when memory is short or the term is not a usable count.
+// the rows by the step rule. nullptr when memory is short or the term is not a
+// usable count.
 StrList *proj_table(const ProjectionRecord *rec, const ProjLabels *labels);
+
+// The same table with a row for every period; a monthly table has the year
+// each month falls in as its first column.
+StrList *proj_table_every_period(const ProjectionRecord *rec, const ProjLabels *labels);

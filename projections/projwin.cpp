@@ -43,6 +43,7 @@ enum {
     TEXT_UNTITLED_FUND = 586,
     TEXT_FUND_TITLE = 588, // "Fund Projection: %s"
     TEXT_INVALID_FILE = 590,
+    TEXT_NOT_SOLVED = 594, // "The projection is not solved: ..."
 };
 
 const char *const FILE_TYPE = "PVN";
@@ -191,14 +192,33 @@ void rebuild_labels(const ProjectionRecord *rec, int id) {
 
 // ---- Solving ----------------------------------------------------------------------
 
-// Reads, solves, reports a failure and shows the result; true when solved.
-bool solve(ProjectionRecord *rec) {
-    if (!proj_read_window(rec)) return false;
+enum SolveResult { NOT_SOLVABLE, FAILED, SOLVED };
+
+// Reads, solves, reports a failure and shows the result. A failed solve leaves
+// the unknown blank: what the search left in the record (a bracket end) is
+// dropped by reading the window again, and a fund's total goes with it, so that
+// nothing unsolved is shown, printed or saved as if it were an answer.
+SolveResult solve(ProjectionRecord *rec) {
+    if (!proj_read_window(rec)) return NOT_SOLVABLE;
     tk_wait_cursor();
     const int outcome = proj_solve_record(rec);
-    if (outcome != PROJ_SOLVED) proj_report_failure(rec, outcome);
+    if (outcome != PROJ_SOLVED) {
+        proj_report_failure(rec, outcome);
+        proj_read_window(rec);
+        if (rec->kind == PROJ_FUND) rec->total_load_expenses = proj_blank();
+    }
     proj_write_window(rec);
-    return outcome == PROJ_SOLVED;
+    return outcome == PROJ_SOLVED ? SOLVED : FAILED;
+}
+
+// Solves for what needs a solved projection (Graph, Print, Copy, Table): true
+// when solved. A failure has been reported by the solve; a window without four
+// values says that it is not solved. Recalc stays on after a failure.
+bool solve_for_output(ProjectionRecord *rec) {
+    const SolveResult result = solve(rec);
+    if (result == NOT_SOLVABLE) tk_error_box("%s", text(TEXT_NOT_SOLVED));
+    form_enable(PROJ_ID_RECALC, result == FAILED);
+    return result == SOLVED;
 }
 
 // The fund measures as the window uses them: MF_NA for a missing one.
@@ -252,11 +272,11 @@ void fund_refresh(ProjectionRecord *rec, bool initial) {
         rec->rate = proj_blank();
     }
     proj_write_window(rec);
-    const bool ok = solve(rec);
-    form_enable(PROJ_ID_GRAPH, ok);
+    const SolveResult result = solve(rec);
+    form_enable(PROJ_ID_GRAPH, result == SOLVED);
     rebuild_labels(rec, PROJ_ID_LOAD);
     rebuild_labels(rec, PROJ_ID_EXPENSES);
-    form_enable(PROJ_ID_RECALC, 0);
+    form_enable(PROJ_ID_RECALC, result == FAILED);
 }
 
 // ---- Files ---------------------------------------------------------------------------
@@ -327,7 +347,7 @@ int close_window(TkWindow *w, ProjectionRecord *rec) {
 // ---- Print and Copy -------------------------------------------------------------------
 
 void table_out(TkWindow *w, ProjectionRecord *rec, bool print) {
-    if (!solve(rec)) return;
+    if (!solve_for_output(rec)) return;
     tk_invalidate(w, nullptr);
     static const int ids[11] = {150, 151, 152, 153, 154, 250, 251, 252, 350, 351, 352};
     char texts[11][128];
@@ -360,11 +380,11 @@ void create(TkWindow *w, ProjectionRecord *rec) {
     const bool fund = rec->kind == PROJ_FUND;
     // A fund projection of a known fund is solved by the fund refresh below;
     // solving it here as well would report a failure twice.
-    const bool ok = fund && rec->fund_number >= 0 ? false : solve(rec);
+    const SolveResult result = fund && rec->fund_number >= 0 ? NOT_SOLVABLE : solve(rec);
     rebuild_labels(rec, PROJ_ID_ANNUAL);
     rebuild_labels(rec, PROJ_ID_DEFLATE_END);
-    form_enable(PROJ_ID_RECALC, 0);
-    form_enable(PROJ_ID_GRAPH, ok);
+    form_enable(PROJ_ID_RECALC, result == FAILED);
+    form_enable(PROJ_ID_GRAPH, result == SOLVED);
     if (fund) {
         rebuild_labels(rec, PROJ_ID_LOAD);
         rebuild_labels(rec, PROJ_ID_EXPENSES);
@@ -393,8 +413,7 @@ int callback(int event, FormEvent *ev) {
         create(w, rec);
         return 1;
     case PROJ_ID_RECALC:
-        solve(rec);
-        form_enable(PROJ_ID_RECALC, 0);
+        form_enable(PROJ_ID_RECALC, solve(rec) == FAILED);
         return 1;
     case PROJ_ID_CANCEL:
     case FE_CANCEL:
@@ -403,10 +422,7 @@ int callback(int event, FormEvent *ev) {
         mem_free(rec);
         return 1;
     case PROJ_ID_GRAPH:
-        if (solve(rec)) {
-            form_enable(PROJ_ID_RECALC, 0);
-            proj_graph_open(rec);
-        }
+        if (solve_for_output(rec)) proj_graph_open(rec);
         return 1;
     case FE_ACTIVATE:
         if (ev->value)

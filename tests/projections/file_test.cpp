@@ -193,6 +193,21 @@ TEST(ProjCalc, SolvesPrintsAndExits) {
         {"-s 1000 -p 100 -r 10", 2, "Enter four of the following fields to calculate the fifth:"},
         {"--kind bogus", 2, "bogus"},
         {"-k fund -r 10 --expenses 1 --value", 0, "16105.1"},
+        // The rate that solves it, and the table ends on the ending balance.
+        {"-k annuity -s 10000 -p 500 -n 30 -e 200000", 0,
+         "*Annual Rate of Return                            12.616%"},
+        {"-k annuity -s 10000 -p 500 -n 30 -e 200000", 0, "    30            200,000"},
+        {"-k annuity -m -s 1000 -p 1000 -n 10 -e 0", 1,
+         "Cannot perform calculation:  Rate would exceed 100% a month.\n"},
+        {"-s 0 -p 0 -n 10 -e 1000", 1, "Please take a look at your numbers for reasonableness."},
+        {"-m -s 1000 -p 100 -r 6 -n 14 --every-period", 0, "\n     2    14  "},
+        // What a kind has no use for is refused, not dropped.
+        {"-k fund -r 10 -i 3", 2, "--inflation does not apply to a fund projection"},
+        {"-k fund -r 10 --grow", 2, "--grow does not apply to a fund projection"},
+        {"-k fund -r 10 --no-deflate", 2, "--no-deflate does not apply to a fund projection"},
+        {"-s 1000 -p 100 -r 10 -n 10 --load 5", 2, "--load applies only to a fund projection"},
+        {"-k annuity -s 1000 -p 100 -r 10 -n 10 --expenses 1", 2,
+         "--expenses applies only to a fund projection"},
     };
     for (auto &c : cases) {
         const CalcRun r = calc(c.args);

@@ -210,6 +210,35 @@ TEST(ProjTable, AnnuityAndFundRecurrences) {
     EXPECT_EQ(t[19].substr(t[19].size() - 12), total);
 }
 
+TEST(ProjTable, EveryPeriodTable) {
+    // A yearly table: every year, where the step rule shows 0, 1, 5, 10, 15, 20, 23.
+    ProjectionRecord rec = savings(1000, 100, 0.05f, 23);
+    auto yearly = lines(proj_table_every_period(&rec, &SAVINGS_LABELS));
+    std::vector<int> all(24);
+    for (int i = 0; i <= 23; i++)
+        all[i] = i;
+    EXPECT_EQ(row_periods(yearly, 14), all);
+    // The rows are the stepped table's rows where both have one.
+    auto stepped = lines(proj_table(&rec, &SAVINGS_LABELS));
+    EXPECT_EQ(stepped[14 + 2], yearly[14 + 5]);
+    EXPECT_EQ(stepped.back(), yearly.back());
+
+    // A monthly table: every month, with the year it falls in first.
+    rec = savings(1000, 100, 0.005f, 25);
+    rec.monthly = 1;
+    auto t = lines(proj_table_every_period(&rec, &SAVINGS_LABELS));
+    ASSERT_EQ(t.size(), 14u + 26);
+    EXPECT_EQ(t[11], "        End of         Balance       Balance        Monthly");
+    EXPECT_EQ(t[12], "  Year  Month        (w/ Infl.)    (Infl. Adj)     Investment");
+    EXPECT_EQ(t[13], "  ----  ------      ------------   ------------   ------------");
+    EXPECT_EQ(t[14].substr(0, 12), "     0     0");
+    EXPECT_EQ(t[14 + 12].substr(0, 12), "     1    12");
+    EXPECT_EQ(t[14 + 13].substr(0, 12), "     2    13");
+    EXPECT_EQ(t.back().substr(0, 12), "     3    25");
+    // Past the year column, the rows are the stepped table's.
+    EXPECT_EQ(t.back().substr(6), lines(proj_table(&rec, &SAVINGS_LABELS)).back());
+}
+
 TEST(ProjTable, UnusableTermGivesNoTable) {
     ProjectionRecord rec;
     proj_record_init(&rec, PROJ_SAVINGS);

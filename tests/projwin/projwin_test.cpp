@@ -38,6 +38,7 @@ enum {
     COL_FIELD = 57,
     COL_MONTHLY = 45,
     COL_RECALC = 10,
+    COL_GRAPH = 30,
     COL_CANCEL = 50,
 };
 
@@ -530,7 +531,62 @@ TEST_F(ProjWin, NothingIsPrintedOrCopiedWhenTheSolveFails) {
     hl_menu(CMD_COPY);
     EXPECT_TRUE(hl_printed_pages().empty());
     EXPECT_EQ(hl_clipboard_text(), "");
-    EXPECT_TRUE(hl_boxes().empty());
+    const std::string unsolved =
+        "error: The projection is not solved: enter four of the five values.";
+    EXPECT_EQ(hl_boxes(), (std::vector<std::string>{unsolved, unsolved}));
+}
+
+TEST_F(ProjWin, AFailedSolveLeavesTheUnknownBlank) {
+    // 1000 cannot pay 1000 a period for 10 periods even at 100 % a period.
+    struct Case {
+        bool monthly;
+        const char *message;
+    } cases[] = {
+        {false, "error: Cannot perform calculation:  Rate would exceed 100%."},
+        {true, "error: Cannot perform calculation:  Rate would exceed 100% a month."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.monthly ? "monthly" : "annual");
+        hl_menu(CMD_ANNUITY);
+        TkWindow *w = front();
+        if (c.monthly) hl_click(w, COL_MONTHLY, ROW_PERIOD_CHOICE);
+        enter(w, ROW_START, "1000");
+        enter(w, ROW_PERIODIC, "100");
+        enter(w, ROW_PERIODS, "10");
+        enter(w, ROW_END, "0");
+        hl_click(w, COL_RECALC, ROW_BUTTONS); // solved: a rate below 100 %
+        ASSERT_NE(value(w, ROW_RATE), "");
+        ASSERT_TRUE(hl_boxes().empty());
+        // A larger income: the rate solved before must not stay, nor the bracket end.
+        enter(w, ROW_PERIODIC, "1000");
+        hl_click(w, COL_RECALC, ROW_BUTTONS);
+        EXPECT_EQ(hl_boxes(), std::vector<std::string>{c.message});
+        EXPECT_EQ(value(w, ROW_RATE), "");
+        EXPECT_EQ(label(w, ROW_RATE), "*Annual Rate of Return");
+        EXPECT_TRUE(enabled(w, PROJ_ID_RECALC)); // not solved: Recalc stays on
+        // Graph, Print and Copy say it again and produce nothing.
+        hl_clear_boxes();
+        hl_click(w, COL_GRAPH, ROW_BUTTONS);
+        hl_menu(CMD_PRINT);
+        hl_menu(CMD_COPY);
+        EXPECT_EQ(hl_boxes(), (std::vector<std::string>{c.message, c.message, c.message}));
+        EXPECT_EQ(hl_window_titles().size(), 1u); // no graph window
+        EXPECT_TRUE(hl_printed_pages().empty());
+        EXPECT_EQ(hl_clipboard_text(), "");
+        EXPECT_EQ(value(w, ROW_RATE), "");
+        // Save keeps the blank.
+        const std::string file = dir.file(c.monthly ? "m.pvn" : "a.pvn");
+        hl_answer_file(file);
+        hl_menu(CMD_SAVE);
+        ProjectionRecord saved;
+        ASSERT_EQ(proj_file_read(file.c_str(), &saved), PROJ_FILE_OK);
+        EXPECT_TRUE(proj_is_blank(saved.rate));
+        EXPECT_EQ(saved.solve_for, PROJ_Q_RATE);
+        EXPECT_EQ(float(saved.periodic_amount), 1000.0f);
+        tk_window_close(w);
+        hl_pending();
+        hl_clear_boxes();
+    }
 }
 
 } // namespace
@@ -553,7 +609,7 @@ std::vector<std::string> x_labels(const GraphObject *g) {
 
 TEST_F(ProjWin, GraphOfTwentyThreeYearsGoesToTwentyFive) {
     TkWindow *w = solved_savings(false, "23");
-    hl_click(w, 30, ROW_BUTTONS); // ~Graph
+    hl_click(w, COL_GRAPH, ROW_BUTTONS);
     GraphObject *g = front_graph();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(hl_window_titles()[0], "Savings Projection");
@@ -594,7 +650,7 @@ TEST_F(ProjWin, AnnuityGraphIncomeStartsAtTheSecondPoint) {
     enter(w, ROW_PERIODIC, "500");
     enter(w, ROW_RATE, "6");
     enter(w, ROW_PERIODS, "7");
-    hl_click(w, 30, ROW_BUTTONS);
+    hl_click(w, COL_GRAPH, ROW_BUTTONS);
     GraphObject *g = front_graph();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->series_used, 3);
@@ -610,7 +666,7 @@ TEST_F(ProjWin, AnnuityGraphIncomeStartsAtTheSecondPoint) {
 TEST_F(ProjWin, FundGraphIsSubtitledWithTheFund) {
     put_template(fund_template(10.0f, 0));
     proj_new_fund(0);
-    hl_click(front(), 30, ROW_BUTTONS);
+    hl_click(front(), COL_GRAPH, ROW_BUTTONS);
     GraphObject *g = front_graph();
     ASSERT_NE(g, nullptr);
     EXPECT_STREQ(g->subtitle, "Alpha Growth");

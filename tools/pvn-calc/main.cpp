@@ -5,7 +5,10 @@
 // both: options override the file) and the fifth is solved; with all five given,
 // the one named by --solve, or the one the file was last solved for, is solved
 // again. Rates, inflation and expenses are percent per year, as in the window;
-// the load is a percentage of each amount invested.
+// the load is a percentage of each amount invested. Options the projection's kind
+// has no use for (inflation settings for a fund projection, load and expenses for
+// the others) are usage errors. --every-period prints a row for every period, as
+// the projection window's table window shows it.
 //
 // Exit status: 0 solved, 1 the calculation failed (the program's message on
 // stderr), 2 the command line is wrong or four quantities are not given, 3 a
@@ -118,7 +121,7 @@ int main(int argc, char **argv) {
     std::string kind_name, open_path, save_path, solve_name;
     double values[5] = {};
     double inflation = 0, load = 0, expenses = 0;
-    bool value_only = false, no_table = false;
+    bool value_only = false, no_table = false, every_period = false;
 
     app.add_option("-k,--kind", kind_name, "Projection kind (default savings)")
         ->check(CLI::IsMember({"savings", "annuity", "fund"}));
@@ -146,6 +149,8 @@ int main(int argc, char **argv) {
     app.add_option("-w,--save", save_path, "Write the solved projection to this file");
     app.add_flag("--value", value_only, "Print only the solved value (rates in percent per year)");
     app.add_flag("--no-table", no_table, "Print nothing but errors");
+    app.add_flag("--every-period", every_period,
+                 "Print a row for every period (every month of a monthly projection)");
     app.footer("Exit status: 0 solved, 1 calculation failed, 2 usage, 3 file error.");
     try {
         app.parse(argc, argv);
@@ -164,6 +169,23 @@ int main(int argc, char **argv) {
         }
     } else {
         proj_record_init(&rec, kind_of(kind_name));
+    }
+
+    // Options the kind has no use for are refused rather than dropped.
+    const char *const inflation_options[] = {"--inflation", "--grow", "--no-grow", "--deflate",
+                                             "--no-deflate"};
+    const char *const fund_options[] = {"--load", "--expenses"};
+    for (const char *name : inflation_options) {
+        if (rec.kind == PROJ_FUND && app.count(name)) {
+            fprintf(stderr, "pvn-calc: %s does not apply to a fund projection\n", name);
+            return EXIT_USAGE;
+        }
+    }
+    for (const char *name : fund_options) {
+        if (rec.kind != PROJ_FUND && app.count(name)) {
+            fprintf(stderr, "pvn-calc: %s applies only to a fund projection\n", name);
+            return EXIT_USAGE;
+        }
     }
 
     Display d = to_display(&rec);
@@ -219,7 +241,8 @@ int main(int argc, char **argv) {
     if (no_table) return 0;
     CalcLabels labels;
     calc_labels(&rec, &labels);
-    StrList *table = proj_table(&rec, &labels.view);
+    StrList *table =
+        every_period ? proj_table_every_period(&rec, &labels.view) : proj_table(&rec, &labels.view);
     if (!table) {
         fprintf(stderr, "pvn-calc: %s\n", message_text(MSG_OUT_OF_MEMORY));
         return EXIT_SOLVE;
