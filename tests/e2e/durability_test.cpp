@@ -1,8 +1,9 @@
 // Durability of the three things the program saves: a fund note, a projection
 // file and the settings file. A child process saves in a loop and is killed
 // with SIGKILL at a random moment, many times; after each kill the saved data
-// must be whole: the database passes the data tool's structural check and
-// holds the last note the child finished or the one it was writing, the
+// must be whole: the database passes the data tool's check (right after the
+// kill and after the next open) and holds the last note the child finished
+// or the one it was writing, the
 // projection file is one whole record of one of those two saves (or absent
 // before the first), and PVN.ini opens with every value from one of them.
 //
@@ -142,8 +143,11 @@ TEST(Durability, KilledNoteSavesLeaveTheOldOrTheNewNote) {
             first, rng, 30000, [] { return mf_open(); }, [fund](int gen) { save_note(fund, gen); });
         if (last < first) last = first - 1;
 
-        // The program's next start rolls back an unfinished save; then the
-        // files pass the structural check.
+        // Right after the kill the check calls the database sound (an
+        // unfinished save is reported as pending, not as damage) ...
+        EXPECT_EQ(pvndb_check(dir.path()), "") << "round " << round << ", before the next open";
+        // ... and the program's next start rolls that save back; then the
+        // files pass the check again.
         ASSERT_TRUE(mf_open()) << "round " << round;
         int got = note_generation(fund);
         for (int i = 0; i < 3; i++)

@@ -2,6 +2,12 @@
 #include "tests/common/testdir.h"
 #include "tests/funds/sample_db.h"
 
+#include "db/dbfile.h"
+#include "funds/mfbuild.h"
+#include "funds/mfdata.h"
+#include "funds/mfsample.h"
+#include "support/strlist.h"
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -9,11 +15,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -314,6 +324,125 @@ TEST_F(Pvndb, OutMakesItsFolderAndReplacesOnlyWhenTold) {
     ToolRun r = pvndb("sample --out plain/db");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("cannot make the folder plain/db"), std::string::npos) << r.err;
+}
+
+// ---- What check says ----
+
+// Makes field n of dir/PVN.dbd belong to record type 2 (its entry follows the
+// header and the file and record tables; the record type is at byte 10).
+void field_to_type_2(const std::string &dir, int n) {
+    std::string dict = read_file(dir + "/PVN.dbd");
+    int16_t files, records, type = 2;
+    memcpy(&files, dict.data() + 2, 2);
+    memcpy(&records, dict.data() + 4, 2);
+    memcpy(&dict[14 + (size_t)files * 104 + (size_t)records * 14 + (size_t)n * 14 + 10], &type, 2);
+    write_file(dir + "/PVN.dbd", dict);
+}
+
+TEST_F(Pvndb, CheckFindsWhatStopsTheProgram) {
+    MfSampleOptions o;
+    o.funds = 40;
+    o.families = 4;
+    MfbData data;
+    ASSERT_TRUE(mf_sample(o, &data));
+    std::string error;
+    mkdir("sound", 0755);
+    ASSERT_TRUE(mfb_write(data, "sound", &error)) << error;
+    // Two funds' ranks in measure 0 swapped where their values differ.
+    MfbData swapped = data;
+    size_t a = 0, b = 1;
+    while (b < swapped.funds.size() &&
+           (mf_is_na(swapped.funds[b].measure[0]) || mf_is_na(swapped.funds[a].measure[0]) ||
+            swapped.funds[a].measure[0] == swapped.funds[b].measure[0]))
+        b++;
+    ASSERT_LT(b, swapped.funds.size());
+    std::swap(swapped.funds[a].rank[0], swapped.funds[b].rank[0]);
+    mkdir("ranks", 0755);
+    ASSERT_TRUE(mfb_write(swapped, "ranks", &error)) << error;
+
+    struct Case {
+        const char *what, *dir;
+        std::function<void()> damage;
+        const char *says;
+    } cases[] = {
+        {"the data year's field in another record type", "year", [] { field_to_type_2("year", 1); },
+         "the program stops reading the data year: Fatal error: Database error -5."},
+        {"the note line field in another record type", "note", [] { field_to_type_2("note", 31); },
+         "field 31"},
+        {"ranks against the measures", "ranks", [] {}, "are in the wrong order for their values"},
+        {"a data file that is a FIFO", "fifo",
+         [] {
+             unlink("fifo/PVN.d02");
+             mkfifo("fifo/PVN.d02", 0644);
+         },
+         "PVN.d02: not a regular file"},
+        {"a data file that is /dev/zero", "zero",
+         [] {
+             unlink("zero/PVN.d02");
+             symlink("/dev/zero", "zero/PVN.d02");
+         },
+         "PVN.d02: not a regular file"},
+        {"an absolute data-file name", "absolute",
+         [] {
+             std::string dict = read_file("absolute/PVN.dbd");
+             memcpy(&dict[14 + 104], "/tmp/PVN.d01", 13);
+             write_file("absolute/PVN.dbd", dict);
+         },
+         "\"/tmp/PVN.d01\" is not a plain file name in the folder"},
+    };
+    EXPECT_EQ(pvndb("check sound --quiet").status, 0);
+    for (const Case &c : cases) {
+        if (std::string(c.dir) != "ranks") {
+            mkdir(c.dir, 0755);
+            ASSERT_TRUE(mfb_write(data, c.dir, &error)) << error;
+        }
+        c.damage();
+        ToolRun r = pvndb(std::string("check ") + c.dir);
+        EXPECT_NE(r.status, 0) << c.what;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_NE(r.err.find("the database is damaged"), std::string::npos) << c.what;
+        EXPECT_EQ(r.err.find("Assertion"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(Pvndb, CheckReportsAnInterruptedSaveWithoutTouchingIt) {
+    mkdir("db", 0755);
+    ASSERT_EQ(pvndb("sample --out db --funds 20 --families 3").status, 0);
+    // A program killed after its save wrote the pages, before the journal went.
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir("db") != 0 || !mf_open()) _exit(2);
+        static DbFileOps ops = *dbf_default_ops();
+        ops.unlink = [](const char *) -> int { _exit(9); };
+        dbf_set_ops(&ops);
+        StrList *lines = sl_create();
+        sl_append(lines, "written but never committed", 0);
+        mf_note_write(0, lines);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    std::string journal = read_file("db/PVN.d00.jnl");
+    ASSERT_FALSE(journal.empty());
+    ToolRun r = pvndb("check db");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("db: an interrupted save is pending; it is rolled back the next time the "
+                         "database is opened"),
+              std::string::npos)
+        << r.out << r.err;
+    EXPECT_NE(r.out.find("3 families, 20 funds: sound"), std::string::npos) << r.out;
+    EXPECT_EQ(read_file("db/PVN.d00.jnl"), journal) << "check changed nothing";
+    // The next open rolls it back: the note never was.
+    ASSERT_EQ(chdir("db"), 0);
+    ASSERT_TRUE(mf_open());
+    StrList *note = mf_note_read(0);
+    EXPECT_EQ(sl_count(note), 0);
+    sl_free(note);
+    mf_close();
+    ASSERT_EQ(chdir(".."), 0);
+    r = pvndb("check db");
+    EXPECT_EQ(r.out.find("pending"), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -1,22 +1,33 @@
-// pvndb check: a structural check of a database, read straight from its files.
+// pvndb check: a check of a database, read once straight from its files.
 //
-// The dictionary's tables must fit and agree with each other; every slot in
-// use must carry a valid type and its own address; every set chain must link
-// back and forth, name its owner, stay within its member types and hold as
-// many members as its count says; every connected member must be on its
-// owner's chain; every freed slot must be on its file's delete chain exactly
-// once. Then the fund database's own rules: the version record, and the
-// funds reached through the families equal to the fund set's count. Nothing
-// is written. Exit status 0 only when the database is sound.
+// Each file is read into memory once (only regular files). An interrupted
+// save's journal is applied to that image as the next open would, and said
+// so; the database is then checked as it will be. The dictionary's tables
+// must fit and agree with each other; every slot in use must carry a valid
+// type and its own address; every set chain must link back and forth, name
+// its owner, stay within its member types and hold as many members as its
+// count says; every connected member must be on its owner's chain; every freed
+// slot must be on its file's delete chain exactly once. Then the fund
+// database's own rules: the version record, and the funds reached through the
+// families equal to the fund set's count. Last, what the program relies on
+// (check_program.cpp). Nothing is written. Exit status 0 only when the
+// database is sound.
+#include "check.h"
 #include "commands.h"
 
+#include "db/dbfile.h"
 #include "db/dbformat.h"
+#include "db/dbint.h"
 #include "funds/mfdata.h"
+#include "support/regfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,9 +40,41 @@ struct DataFile {
     std::vector<uint32_t> visited; // per slot: one bit per set it was reached in as a member
 };
 
+// The whole of a regular file, at most max bytes (false with why). Through
+// the engine's own file calls, which open regular files only.
+bool read_regular(const std::string &path, size_t max, std::string *bytes, std::string *why) {
+    const DbFileOps *ops = dbf_default_ops();
+    int fd = ops->open(path.c_str(), DBF_READ);
+    if (fd < 0) {
+        *why = errno == REG_NOT_REGULAR ? "not a regular file"
+               : errno == ENOENT        ? "missing"
+                                        : strerror(errno);
+        return false;
+    }
+    int64_t size = ops->size(fd);
+    bool ok = size >= 0 && (uint64_t)size <= max;
+    if (!ok) *why = "longer than the format allows";
+    if (ok) {
+        bytes->resize((size_t)size);
+        ok = dbf_read_full(fd, bytes->data(), bytes->size(), 0) == (long)bytes->size();
+        if (!ok) *why = "cannot be read";
+    }
+    ops->close(fd);
+    return ok;
+}
+
+// The largest dictionary the format can describe: every count at most 32767.
+constexpr size_t k_dict_max =
+    sizeof(DbHeader) + 32767 * (sizeof(DbFileEntry) + sizeof(DbRecordEntry) + sizeof(DbFieldEntry) +
+                                sizeof(DbSetEntry) + sizeof(DbMemberEntry) + sizeof(DbSortEntry));
+// A data file: at most 2^24 slots of at least one per page of at most 32 KB.
+constexpr size_t k_file_max = ((size_t)DB_MAX_SLOT + 2) * 32768;
+
 struct Checker {
     std::string dir;
+    std::string dict;
     int problems = 0;
+    bool pending = false; // an interrupted save's journal was applied
     DbHeader h{};
     std::vector<DbFileEntry> files;
     std::vector<DbRecordEntry> records;
@@ -56,14 +99,11 @@ struct Checker {
     }
 
     bool load_dictionary() {
-        std::ifstream in(dir + "/PVN.dbd", std::ios::binary);
-        if (!in) {
-            problem("no dictionary PVN.dbd in " + dir);
+        std::string why;
+        if (!read_regular(dir + "/PVN.dbd", k_dict_max, &dict, &why)) {
+            problem("PVN.dbd in " + dir + ": " + why);
             return false;
         }
-        std::ostringstream s;
-        s << in.rdbuf();
-        std::string dict = s.str();
         if (dict.size() < sizeof h) {
             problem("PVN.dbd: shorter than its header");
             return false;
@@ -89,6 +129,10 @@ struct Checker {
             std::string where = "PVN.dbd file " + std::to_string(i) + ": ";
             if (!memchr(f.name, 0, sizeof f.name)) {
                 problem(where + "name not terminated");
+                ok = false;
+            } else if (!f.name[0] || strchr(f.name, '/') || !strcmp(f.name, ".") ||
+                       !strcmp(f.name, "..")) {
+                problem(where + "\"" + f.name + "\" is not a plain file name in the folder");
                 ok = false;
             } else if (f.slots <= 0 || f.slot_size < SLOT_HEADER ||
                        (long)f.slots * f.slot_size + PAGE_HEADER > h.page_size) {
@@ -146,7 +190,7 @@ struct Checker {
         return ok;
     }
 
-    bool load_files() {
+    bool read_files() {
         bool ok = true;
         data.resize(files.size());
         for (size_t i = 0; i < files.size(); i++) {
@@ -154,16 +198,54 @@ struct Checker {
             d.name = files[i].name;
             d.slots = files[i].slots;
             d.slot_size = files[i].slot_size;
-            std::string path = d.name.find('/') == std::string::npos ? dir + "/" + d.name : d.name;
-            std::ifstream in(path, std::ios::binary);
-            if (!in) {
-                problem(d.name + ": missing");
+            std::string why;
+            if (!read_regular(dir + "/" + d.name, k_file_max, &d.bytes, &why)) {
+                problem(d.name + ": " + why);
                 ok = false;
-                continue;
             }
-            std::ostringstream s;
-            s << in.rdbuf();
-            d.bytes = s.str();
+        }
+        return ok;
+    }
+
+    // Applies an interrupted save's journal to the image, as the next open
+    // will: the original page images back in place, each file cut to the
+    // size it had before the save.
+    void apply_journal() {
+        if (files.empty()) return;
+        std::string path = dir + "/" + data[0].name + ".jnl";
+        int fd = dbf_default_ops()->open(path.c_str(), DBF_READ);
+        if (fd < 0) return;
+        std::vector<int64_t> sizes(data.size(), -1);
+        std::vector<uint8_t> scratch((size_t)h.page_size);
+        struct Ctx {
+            Checker *c;
+            std::vector<int64_t> *sizes;
+        } ctx = {this, &sizes};
+        auto entry = [](void *p, uint32_t kind, int file, int64_t value, const uint8_t *bytes,
+                        uint32_t length) {
+            Ctx *x = (Ctx *)p;
+            std::string &b = x->c->data[(size_t)file].bytes;
+            if (kind == JNL_SIZE) {
+                if ((*x->sizes)[(size_t)file] < 0) (*x->sizes)[(size_t)file] = value;
+                return true;
+            }
+            size_t at = (size_t)value * (size_t)x->c->h.page_size;
+            if (at + length > k_file_max) return false;
+            if (b.size() < at + length) b.resize(at + length);
+            memcpy(&b[at], bytes, length);
+            return true;
+        };
+        pending = jnl_scan(fd, h.page_size, h.file_count, scratch.data(), entry, &ctx);
+        dbf_default_ops()->close(fd);
+        for (size_t i = 0; i < data.size(); i++)
+            if (sizes[i] >= 0 && (uint64_t)sizes[i] <= data[i].bytes.size())
+                data[i].bytes.resize((size_t)sizes[i]);
+    }
+
+    bool load_files() {
+        bool ok = true;
+        for (size_t i = 0; i < files.size(); i++) {
+            DataFile &d = data[i];
             if (d.bytes.size() < 8) {
                 problem(d.name + ": no page zero");
                 ok = false;
@@ -294,9 +376,9 @@ struct Checker {
         const DbSetEntry &s = sets[(size_t)set];
         DbSetPtr sp;
         memcpy(&sp, slot((int)(owner >> 24), (int32_t)(owner & 0xFFFFFF)) + s.offset, sizeof sp);
-        std::string where = name_of(owner) + " set " + std::to_string(set) + ": ";
+        auto where = [&]() { return name_of(owner) + " set " + std::to_string(set) + ": "; };
         if (sp.count < 0) {
-            problem(where + "negative count");
+            problem(where() + "negative count");
             return;
         }
         uint32_t prev = 0, cur = sp.first;
@@ -304,27 +386,27 @@ struct Checker {
         std::string why;
         while (cur != 0) {
             if (steps >= sp.count) {
-                problem(where + "more members than its count " + std::to_string(sp.count));
+                problem(where() + "more members than its count " + std::to_string(sp.count));
                 return;
             }
             if (!in_use(cur, &why)) {
-                problem(where + "member " + std::to_string(steps) + ": " + why);
+                problem(where() + "member " + std::to_string(steps) + ": " + why);
                 return;
             }
             int file = (int)(cur >> 24);
             int32_t n = (int32_t)(cur & 0xFFFFFF);
             int m = member_entry(set, type_at(file, n));
             if (m < 0) {
-                problem(where + name_of(cur) + " is not of a member type");
+                problem(where() + name_of(cur) + " is not of a member type");
                 return;
             }
             DbMemPtr p;
             memcpy(&p, slot(file, n) + members[(size_t)m].offset, sizeof p);
-            if (p.owner != owner) problem(where + name_of(cur) + " names another owner");
-            if (p.prev != prev) problem(where + name_of(cur) + " has a wrong previous member");
+            if (p.owner != owner) problem(where() + name_of(cur) + " names another owner");
+            if (p.prev != prev) problem(where() + name_of(cur) + " has a wrong previous member");
             uint32_t &mark = data[(size_t)file].visited[(size_t)n];
             if (mark & (1u << (set % 32))) {
-                problem(where + name_of(cur) + " is on a second chain");
+                problem(where() + name_of(cur) + " is on a second chain");
                 return;
             }
             mark |= 1u << (set % 32);
@@ -333,9 +415,9 @@ struct Checker {
             steps++;
         }
         if (steps != sp.count)
-            problem(where + "count " + std::to_string(sp.count) + " but " + std::to_string(steps) +
-                    " members");
-        if (sp.last != prev) problem(where + "the last member is not the chain's end");
+            problem(where() + "count " + std::to_string(sp.count) + " but " +
+                    std::to_string(steps) + " members");
+        if (sp.last != prev) problem(where() + "the last member is not the chain's end");
     }
 
     // The fund database's own rules, on a structurally sound database.
@@ -399,6 +481,24 @@ struct Checker {
     }
 };
 
+// Takes a reader's share of the database's save lock, waiting a little for a
+// save in progress. -1 without a lock file (a folder nobody can write);
+// -2 when a save goes on.
+int share_lock(const std::string &dir, const std::string &first_file) {
+    const DbFileOps *ops = dbf_default_ops();
+    int fd = ops->open((dir + "/" + first_file + ".lcs").c_str(), DBF_LOCKFILE);
+    if (fd < 0) return -1;
+    for (int waited = 0; ops->lock(fd, DBF_SHARED) != 0; waited += 20) {
+        if (errno != EWOULDBLOCK || waited >= 3000) {
+            ops->close(fd);
+            return errno == EWOULDBLOCK ? -2 : -1;
+        }
+        struct timespec step = {0, 20 * 1000000L};
+        nanosleep(&step, nullptr);
+    }
+    return fd;
+}
+
 } // namespace
 
 void pvndb_check(const CheckOptions &a) {
@@ -409,17 +509,41 @@ void pvndb_check(const CheckOptions &a) {
         return;
     }
     long families = 0, funds = 0;
-    if (c.load_dictionary() && c.load_files()) {
-        c.check_slots_and_chains();
-        if (c.problems == 0) c.check_fund_rules(&families, &funds);
+    int lock = -1;
+    if (c.load_dictionary()) {
+        // The files as last saved: no save can run while the share is held.
+        lock = share_lock(c.dir, c.files.empty() ? "PVN" : c.files[0].name);
+        if (lock == -2) {
+            pvndb_fail("the database in " + a.dir +
+                       " is being saved by another copy of PVN; nothing was checked");
+            return;
+        }
+        if (c.read_files()) {
+            c.apply_journal();
+            if (c.load_files()) {
+                c.check_slots_and_chains();
+                if (c.problems == 0) c.check_fund_rules(&families, &funds);
+            }
+        }
+    }
+    if (lock >= 0) dbf_default_ops()->close(lock);
+    if (c.pending)
+        printf("%s: an interrupted save is pending; it is rolled back the next time the database "
+               "is opened\n",
+               a.dir.c_str());
+    if (c.problems == 0) {
+        // What the program relies on, through its own loader, on the same image.
+        CheckImage image;
+        image.dict = std::move(c.dict);
+        for (DataFile &d : c.data)
+            image.files.push_back({d.name, std::move(d.bytes)});
+        c.data.clear();
+        check_program(image, [&c](const std::string &what) { c.problem(what); });
     }
     if (c.problems > 50) fprintf(stderr, "pvndb: ... %d problems in all\n", c.problems);
     if (c.problems) {
         pvndb_fail(a.dir + ": the database is damaged");
         return;
     }
-    // Finally the program's own loader must accept it.
-    if (!pvndb_open(a.dir)) return;
-    pvndb_close();
     if (!a.quiet) printf("%s: %ld families, %ld funds: sound\n", a.dir.c_str(), families, funds);
 }
