@@ -4,6 +4,7 @@
 
 #include "app/pending_windows.h"
 #include "app/window_list.h"
+#include "forms/form.h"
 #include "funds/mfdata.h"
 #include "support/resources.h"
 
@@ -231,6 +232,7 @@ int app_startup(void) {
     tk_wait_cursor();
     if (!parts.db_open()) return 0;
     shell_default_menu();
+    form_set_copy_command(CMD_COPY); // Ctrl+C in a report list where it is the platform's copy
     open_single(SW_ABOUT, parts.about_open);
     shell_set_current_menu(CMD_RISK);
     parts.settings_restore();

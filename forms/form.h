@@ -19,6 +19,7 @@
 
 #include "toolkit/toolkit.h"
 #include "forms/formread.h"
+#include "support/lineedit.h"
 #include "support/strlist.h"
 
 // ---- Event codes ---------------------------------------------------------------
@@ -73,7 +74,8 @@ enum {
 enum { FF_CURRENCY = 1, FF_THOUSANDS = 2, FF_PERCENT = 4 };
 
 enum {
-    FORM_EDIT_MAX = 127,    // characters of an edit field and of the edit record
+    FORM_EDIT_MAX = 127,    // bytes of an edit field's text (UTF-8)
+    FORM_EDIT_BYTES = 511,  // bytes of the edit record: a note's caret line of wide characters
     FORM_TEMPLATE_MAX = 63, // characters of an edit template
     FORM_RADIO_RUN_MAX = 30,
 };
@@ -119,10 +121,11 @@ struct FormListPart {  // L
     TkControl *scroll;
 };
 
-struct FormNotePart { // N
-    int16_t line, col;
-    int16_t lines, width;
-    char **text; // lines entries, each nullptr or a text
+struct FormNotePart {     // N
+    int16_t line, col;    // caret: line, and column in characters
+    int16_t lines, width; // width in characters
+    int16_t bytes;        // the most bytes a line may hold where it is stored; 0 no limit
+    char **text;          // lines entries, each nullptr or a UTF-8 text
 };
 
 struct FormItem {
@@ -155,12 +158,15 @@ struct FormGroup {
 
 // The record of the field being typed into (or of a note's caret line).
 struct FormEditRecord {
-    char text[FORM_EDIT_MAX + 1];
-    int max;
+    char text[FORM_EDIT_BYTES + 1];
+    LineEdit line; // a field's caret and selection over text
     int caret_x, caret_y;
-    int length;
-    int untouched;
+    int untouched; // a field: its shown value is selected whole, nothing typed yet
+    int overtype;  // notes: typing replaces the character under the caret
     char tmpl[FORM_TEMPLATE_MAX + 1];
+    // The state before the last change, for undo (a field's text or a note's caret line).
+    char undo_text[FORM_EDIT_BYTES + 1];
+    int undo_caret, undo_anchor, undo_untouched, undo_valid;
 };
 
 struct Form {
@@ -221,6 +227,9 @@ int form_focus_id(void);
 // installs it.
 typedef void (*FormHelpHook)(const char *topic);
 void form_set_help_hook(FormHelpHook hook);
+// Where Ctrl+C copies (tk_clipboard_keys), the menu command it gives when the
+// focus is on no field or note (a report list's Edit > Copy); 0 for none.
+void form_set_copy_command(int command);
 
 // ---- Item operations (current form; 0 when no item has the id) -----------------
 int form_set_text(int id, const char *text);
@@ -239,6 +248,9 @@ int form_get_value(int id, float *out);           // E of type F (and others num
 int form_get_value(int id, char *buf, int size);  // E of type S
 int form_get_value(int id, StrList **out);        // L selected entries; N lines
 int form_set_na(int id);
+// N: each line is kept within bytes where it is stored (a record's field); a
+// character that would make the caret line longer is refused with a beep.
+int form_set_byte_limit(int id, int bytes);
 int form_clear(int id);
 int form_show(int id, int flag);
 int form_enable(int id, int flag);

@@ -9,6 +9,7 @@
 
 #include "support/messages.h"
 #include "support/numfmt.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ void check_field(const FormItem *it) {
 
 // One element of a parsed edit template.
 struct Element {
-    bool set[256];
+    bool set[256]; // the ASCII characters of the class (bytes of the template)
+    bool wide;     // characters beyond ASCII are in it too (".", "[^...]")
     int count;
     char suffix; // ! * =
 };
@@ -39,6 +41,7 @@ int parse_template(const char *tmpl, Element *el) {
     while (*p && n < MAX_ELEMENTS) {
         Element *e = &el[n++];
         memset(e->set, 0, sizeof e->set);
+        e->wide = false;
         if (*p == '[') {
             p++;
             bool negate = false;
@@ -61,10 +64,12 @@ int parse_template(const char *tmpl, Element *el) {
             if (negate)
                 for (int c = 1; c < 256; c++)
                     e->set[c] = !e->set[c];
+            e->wide = negate;
         } else if (*p == '.') {
             p++;
             for (int c = 1; c < 256; c++)
                 e->set[c] = true;
+            e->wide = true;
         } else if (*p == '@' && p[1]) {
             e->set[p[1]] = true;
             p += 2;
@@ -229,13 +234,16 @@ int form_template_match(const char *tmpl, const char *text) {
     int e = 0, counter = 0;
     for (int i = 0; text[i];) {
         if (e >= n) return i;
-        unsigned char c = (unsigned char)text[i];
-        if (el[e].set[c]) {
+        // Whole characters: one beyond ASCII is in a class only when the
+        // class takes every character it does not exclude.
+        int bytes;
+        uint32_t c = utf8_decode(text, i, &bytes);
+        if (c < 0x80 ? el[e].set[c] : el[e].wide) {
             if (++counter >= el[e].count) {
                 e++;
                 counter = 0;
             }
-            i++;
+            i += bytes;
             continue;
         }
         switch (el[e].suffix) {
@@ -253,18 +261,16 @@ int form_template_match(const char *tmpl, const char *text) {
     return -1;
 }
 
-void form_edit_load(Form *f, FormItem *it, int keep) {
+void form_edit_load(Form *f, FormItem *it) {
     check_field(it);
     FormEditRecord *r = &f->edit;
-    if (keep < 0) keep = 0;
-    if (keep > r->length) keep = r->length;
-    r->text[keep] = '\0';
-    r->length = keep;
-    r->max = it->edit.width > (int)FORM_EDIT_MAX ? (int)FORM_EDIT_MAX : (int)it->edit.width;
-    r->caret_x = it->r.left + 1 + (f->canvas ? tk_text_width(f->canvas, r->text, r->length) : 0);
+    int max = it->edit.width > (int)FORM_EDIT_MAX ? (int)FORM_EDIT_MAX : (int)it->edit.width;
+    le_init(&r->line, r->text, max, "");
+    r->caret_x = it->r.left + 1;
     r->caret_y = it->r.top + f->ascent;
     form_active_template(f, it, r->tmpl);
-    r->untouched = keep == 0;
+    r->untouched = 1;
+    r->undo_valid = 0;
 }
 
 void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
@@ -287,8 +293,17 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
     // text is left at its edges.
     tk_erase_rect(c, &it->r);
     if (typed) {
+        const LineEdit *e = &f->edit.line;
         TkRect at = {it->r.left + 1, it->r.top, it->r.right, it->r.bottom};
         form_draw_text(f, &at, f->edit.text, 'L');
+        int from, to;
+        le_selection(e, &from, &to);
+        if (from < to) { // the selection in inverse colours over the typed text
+            tk_set_text_colour(c, TK_WHITE);
+            tk_set_back_colour(c, TK_BLACK);
+            int x = at.left + tk_text_width(c, e->text, from);
+            tk_draw_text(c, x, it->r.top + f->ascent, e->text + from, to - from);
+        }
     } else {
         char buf[256];
         form_display_text(f, it, buf, sizeof buf);
@@ -309,29 +324,212 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
     }
 }
 
-int form_edit_type(Form *f, FormItem *it, int key) {
+namespace {
+
+// The field's value as it can be typed: the text, the boolean's letter, the
+// number without currency sign, separators or percent sign; "" when empty,
+// not available, or when the number does not fit the template.
+void editable_text(Form *f, FormItem *it, char *out, int size) {
+    out[0] = '\0';
+    if (it->state & (IS_EMPTY | IS_NA)) return;
+    switch (it->edit.type) {
+    case 'S':
+        snprintf(out, (size_t)size, "%s", it->edit.text ? it->edit.text : "");
+        break;
+    case 'B':
+        snprintf(out, (size_t)size, "%.1s", it->edit.value.b ? true_word(f) : false_word(f));
+        break;
+    default:
+        format_number(out, (size_t)size, form_value_real(it), 0, 0, it->edit.decimals);
+        break;
+    }
+    if (form_template_match(f->edit.tmpl, out) >= 0) out[0] = '\0';
+}
+
+void place_caret(Form *f, FormItem *it) {
     FormEditRecord *r = &f->edit;
-    if (key > 127 || key < 0) return 0;
+    r->caret_x =
+        it->r.left + 1 + (f->canvas ? tk_text_width(f->canvas, r->text, r->line.caret) : 0);
+}
+
+void redraw_typed(Form *f, FormItem *it) {
+    place_caret(f, it);
+    form_edit_draw(f, it, 0, 1);
+}
+
+void remember(FormEditRecord *r) {
+    memcpy(r->undo_text, r->text, (size_t)r->line.len + 1);
+    r->undo_caret = r->line.caret;
+    r->undo_anchor = r->line.anchor;
+    r->undo_untouched = r->untouched;
+    r->undo_valid = 1;
+}
+
+// Typing begins on an untouched field: with keep, its value becomes the typed
+// text (a caret key or a click goes into it); otherwise it is erased.
+void begin_typing(Form *f, FormItem *it, bool keep) {
+    FormEditRecord *r = &f->edit;
+    if (!r->untouched) return;
+    char value[FORM_EDIT_MAX + 1] = "";
+    if (keep) editable_text(f, it, value, sizeof value);
+    le_set(&r->line, value);
+    r->untouched = 0;
+}
+
+// Inserts text at the caret in place of the selection when it fits and the
+// whole text still matches the template; otherwise nothing changes.
+bool insert_text(Form *f, FormItem *it, const char *text, int n) {
+    FormEditRecord *r = &f->edit;
+    LineEdit saved = r->line;
+    char before[FORM_EDIT_BYTES + 1];
+    memcpy(before, r->text, (size_t)r->line.len + 1);
+    if (le_insert(&r->line, text, n) && form_template_match(r->tmpl, r->text) < 0) return true;
+    memcpy(r->text, before, (size_t)saved.len + 1);
+    r->line = saved;
+    return false;
+}
+
+} // namespace
+
+int form_edit_type(Form *f, FormItem *it, int key, uint32_t ch) {
+    FormEditRecord *r = &f->edit;
+    if (!ch && key >= 32 && key <= 126) ch = (uint32_t)key;
+    if (key != TK_KEY_BACKSPACE && !(ch >= 32 && ch != 127 && !(ch >= 0x80 && ch < 0xA0))) return 0;
+    remember(r);
     if (r->untouched) {
-        r->untouched = 0;
+        begin_typing(f, it, false);
         form_edit_draw(f, it, 0, 1);
     }
     int accepted = 0;
     if (key == TK_KEY_BACKSPACE) {
-        if (r->length > 0) r->text[--r->length] = '\0';
+        le_backspace(&r->line);
         accepted = 1;
-    } else if (key >= 32 && key <= 126 && r->length < r->max) {
-        r->text[r->length++] = (char)key;
-        r->text[r->length] = '\0';
-        if (form_template_match(r->tmpl, r->text) < 0) {
-            accepted = 1;
-        } else {
-            r->text[--r->length] = '\0';
-        }
+    } else {
+        char bytes[4];
+        int n = utf8_encode(ch, bytes);
+        accepted = n > 0 && insert_text(f, it, bytes, n);
     }
-    r->caret_x = it->r.left + 1 + (f->canvas ? tk_text_width(f->canvas, r->text, r->length) : 0);
-    form_edit_draw(f, it, 0, 1);
+    redraw_typed(f, it);
     return accepted;
+}
+
+int form_edit_insert(Form *f, FormItem *it, const char *text) {
+    FormEditRecord *r = &f->edit;
+    remember(r);
+    begin_typing(f, it, false); // like typing, a paste replaces the value selected whole
+    int all = 1;
+    for (int i = 0; text[i];) {
+        int n;
+        uint32_t c = utf8_decode(text, i, &n);
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        char bytes[4];
+        int m = c >= 32 && c != 127 ? utf8_encode(c, bytes) : 0;
+        if (!m || !insert_text(f, it, bytes, m)) all = 0;
+        i += n;
+    }
+    redraw_typed(f, it);
+    return all;
+}
+
+int form_edit_selected(Form *f, FormItem *it, char *out, int size) {
+    FormEditRecord *r = &f->edit;
+    if (size <= 0) return 0;
+    if (r->untouched) {
+        form_display_text(f, it, out, size);
+        return out[0] != '\0';
+    }
+    int from, to;
+    le_selection(&r->line, &from, &to);
+    snprintf(out, (size_t)size, "%.*s", to - from, r->text + from);
+    return to > from;
+}
+
+int form_edit_cut(Form *f, FormItem *it) {
+    FormEditRecord *r = &f->edit;
+    remember(r);
+    if (r->untouched) {
+        begin_typing(f, it, false); // the whole value goes
+    } else if (!le_delete_selection(&r->line)) {
+        return 0;
+    }
+    redraw_typed(f, it);
+    return 1;
+}
+
+void form_edit_select_all(Form *f, FormItem *it) {
+    FormEditRecord *r = &f->edit;
+    if (r->untouched) return; // its value is selected whole already
+    le_select_all(&r->line);
+    redraw_typed(f, it);
+}
+
+int form_edit_undo(Form *f, FormItem *it) {
+    FormEditRecord *r = &f->edit;
+    if (!r->undo_valid) return 0;
+    // Undo swaps with the state before it, so a second undo redoes.
+    char text[FORM_EDIT_BYTES + 1];
+    memcpy(text, r->text, sizeof text);
+    int caret = r->line.caret, anchor = r->line.anchor, untouched = r->untouched;
+    snprintf(r->text, sizeof r->text, "%s", r->undo_text);
+    r->line.len = (int)strlen(r->text);
+    r->line.caret = r->undo_caret, r->line.anchor = r->undo_anchor;
+    r->untouched = r->undo_untouched;
+    memcpy(r->undo_text, text, sizeof text);
+    r->undo_caret = caret, r->undo_anchor = anchor, r->undo_untouched = untouched;
+    if (r->untouched)
+        form_edit_draw(f, it, 1, 0);
+    else
+        redraw_typed(f, it);
+    return 1;
+}
+
+int form_edit_caret_key(Form *f, FormItem *it, int key, int shift) {
+    FormEditRecord *r = &f->edit;
+    LineEdit *e = &r->line;
+    switch (key) {
+    case TK_KEY_LEFT:
+    case TK_KEY_RIGHT:
+        // An untouched field leaves the arrows to the focus moves; so does a
+        // caret at the field's end with nothing selected.
+        if (r->untouched && !shift) return 0;
+        begin_typing(f, it, true);
+        if (r->untouched) return 0;
+        if (shift && !le_has_selection(e) && e->caret == e->len && key == TK_KEY_RIGHT)
+            return 1; // nothing further to select
+        if (!(key == TK_KEY_LEFT ? le_left(e, shift) : le_right(e, shift))) return shift;
+        break;
+    case TK_KEY_LINE_START:
+    case TK_KEY_LINE_END:
+        begin_typing(f, it, true);
+        if (key == TK_KEY_LINE_START)
+            le_home(e, shift);
+        else
+            le_end(e, shift);
+        break;
+    default:
+        return 0;
+    }
+    redraw_typed(f, it);
+    return 1;
+}
+
+int form_edit_mouse(Form *f, FormItem *it, int x) {
+    FormEditRecord *r = &f->edit;
+    begin_typing(f, it, true);
+    // The character boundary nearest to the click.
+    int at = 0, left = it->r.left + 1;
+    while (r->text[at]) {
+        int next = utf8_next(r->text, at);
+        int mid = left + (f->canvas ? (tk_text_width(f->canvas, r->text, at) +
+                                       tk_text_width(f->canvas, r->text, next)) /
+                                          2
+                                    : 0);
+        if (x < mid) break;
+        at = next;
+    }
+    le_move(&r->line, at, 0);
+    redraw_typed(f, it);
+    return 1;
 }
 
 int form_take_text(Form *f, FormItem *it, const char *text, const char *tmpl, int *error) {
@@ -355,7 +553,10 @@ int form_take_text(Form *f, FormItem *it, const char *text, const char *tmpl, in
     switch (it->edit.type) {
     case 'S': {
         char value[FORM_EDIT_MAX + 1];
-        snprintf(value, (size_t)it->edit.width + 1, "%s", text);
+        int n = (int)utf8_cut(text, it->edit.width < (int)FORM_EDIT_MAX ? it->edit.width
+                                                                        : (int)FORM_EDIT_MAX);
+        memcpy(value, text, (size_t)n); // never half a character
+        value[n] = '\0';
         changed = was_blank || strcmp(it->edit.text, value) != 0;
         memcpy(it->edit.text, value, strlen(value) + 1);
         break;
@@ -383,7 +584,7 @@ int form_take_text(Form *f, FormItem *it, const char *text, const char *tmpl, in
     return 1;
 }
 
-int form_edit_key(Form *f, FormItem *it, int key) {
+int form_edit_key(Form *f, FormItem *it, int key, uint32_t ch) {
     FormEditRecord *r = &f->edit;
     switch (key) {
     case TK_KEY_ENTER: {
@@ -409,15 +610,20 @@ int form_edit_key(Form *f, FormItem *it, int key) {
         if (r->untouched) {
             int g = f->current_group, i = f->groups[g].current;
             r->untouched = 0;
-            r->length = 0;
-            r->text[0] = '\0';
+            le_set(&r->line, "");
             form_leave(f, 0);
             form_enter(f, g, i, 1);
             return 1;
         }
+        if (key == TK_KEY_DELETE) {
+            remember(r);
+            int done = le_delete(&r->line);
+            redraw_typed(f, it);
+            return done;
+        }
         if (key != TK_KEY_SPACE) return 0;
-        return form_edit_type(f, it, key);
+        return form_edit_type(f, it, key, ch);
     default:
-        return form_edit_type(f, it, key);
+        return form_edit_type(f, it, key, ch);
     }
 }

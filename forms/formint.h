@@ -17,16 +17,30 @@ void form_display_text(const Form *f, const FormItem *it, char *buf, int size);
 void form_active_template(const Form *f, const FormItem *it, char *out);
 // -1 when text matches the template, else the index of the first rejected character.
 int form_template_match(const char *tmpl, const char *text);
-// Loads the edit record from the field (keep: characters of the record kept).
-void form_edit_load(Form *f, FormItem *it, int keep);
+// Loads the edit record for the field: untouched, its value selected whole.
+void form_edit_load(Form *f, FormItem *it);
 void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed);
-// Typing into the focused field: 1 accepted, 0 refused (the caller beeps).
-int form_edit_type(Form *f, FormItem *it, int key);
+// Typing into the focused field (key, or the character ch when key is
+// TK_KEY_CHAR): 1 accepted, 0 refused (the caller beeps).
+int form_edit_type(Form *f, FormItem *it, int key, uint32_t ch = 0);
+// Caret keys of the focused field (Left, Right, Home, End, with shift
+// selecting); 0 when the key is left to the focus moves.
+int form_edit_caret_key(Form *f, FormItem *it, int key, int shift);
+// A click in the focused field puts the caret at the character boundary nearest x.
+int form_edit_mouse(Form *f, FormItem *it, int x);
+// The clipboard's side of a field: text typed in at the caret (0 when some
+// character was refused), the selection (the shown value while untouched),
+// cutting it, selecting all, and undoing the last change (a second undo redoes).
+int form_edit_insert(Form *f, FormItem *it, const char *text);
+int form_edit_selected(Form *f, FormItem *it, char *out, int size);
+int form_edit_cut(Form *f, FormItem *it);
+void form_edit_select_all(Form *f, FormItem *it);
+int form_edit_undo(Form *f, FormItem *it);
 // Makes the value from a text; tmpl nullptr skips the template check. Returns
 // 1, or 0 with *error the index of the first rejected character.
 int form_take_text(Form *f, FormItem *it, const char *text, const char *tmpl, int *error);
 // The focused field's own keys (Enter, Escape, Space, Delete, typing).
-int form_edit_key(Form *f, FormItem *it, int key);
+int form_edit_key(Form *f, FormItem *it, int key, uint32_t ch = 0);
 
 // ---- Runtime (formrun) --------------------------------------------------------------
 FormItem *form_find(Form *f, int id, int *group, int *index);
@@ -90,8 +104,18 @@ void form_draw_label(Form *f, FormItem *it);
 void form_note_draw(Form *f, FormItem *it, int focused);
 void form_note_enter(Form *f, FormItem *it);
 void form_note_leave(Form *f, FormItem *it);
-int form_note_key(Form *f, FormItem *it, int key);
+int form_note_key(Form *f, FormItem *it, int key, uint32_t ch = 0);
+// The clipboard's side of a note: all its lines (joined by CR LF), cutting
+// them, text typed in at the caret, undoing the caret line's last change.
+int form_note_selected(Form *f, FormItem *it, char *out, int size);
+int form_note_cut(Form *f, FormItem *it);
+int form_note_insert(Form *f, FormItem *it, const char *text);
+void form_note_select_all(Form *f, FormItem *it);
+int form_note_undo(Form *f, FormItem *it);
 int form_note_mouse(Form *f, FormItem *it, int x, int y);
 int form_note_set_lines(Form *f, FormItem *it, StrList *lines);
 StrList *form_note_get_lines(Form *f, FormItem *it);
+// form_wrap with each piece (indent included) also within max_bytes (0: no limit).
+int form_wrap_bytes(const char *text, StrList *list, int indent, int width, int extra,
+                    int max_bytes);
 void form_note_clear(Form *f, FormItem *it);

@@ -11,6 +11,7 @@
 #include "support/memory.h"
 #include "support/messages.h"
 #include "support/numfmt.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ int replace_text(char **dest, const char *text) {
 void field_set(Form *f, FormItem *it) {
     it->state = (uint8_t)((it->state & ~(IS_EMPTY | IS_NA)) | IS_CHANGED);
     if (form_focused(f) == it) {
-        f->edit.length = 0;
-        form_edit_load(f, it, 0);
+        form_edit_load(f, it);
     }
     form_redraw_item(f, it);
 }
@@ -71,12 +71,14 @@ int form_set_text(int id, const char *text) {
         break;
     case 'E': {
         char buf[FORM_EDIT_MAX + 1];
-        snprintf(buf, sizeof buf, "%s", text ? text : "");
+        if (!text) text = "";
+        size_t n = utf8_cut(text, FORM_EDIT_MAX);
+        memcpy(buf, text, n);
+        buf[n] = '\0';
         trim_right(buf);
         form_take_text(f, it, buf, nullptr, nullptr);
         if (form_focused(f) == it) {
-            f->edit.length = 0;
-            form_edit_load(f, it, 0);
+            form_edit_load(f, it);
         }
         break;
     }
@@ -188,7 +190,10 @@ int form_set_value(int id, const char *text) {
     Form *f = form_current();
     FormItem *it = find(id);
     if (!it || it->kind != 'E' || it->edit.type != 'S') return 0;
-    snprintf(it->edit.text, (size_t)it->edit.width + 1, "%s", text ? text : "");
+    if (!text) text = "";
+    size_t n = utf8_cut(text, it->edit.width); // never half a character
+    memcpy(it->edit.text, text, n);
+    it->edit.text[n] = '\0';
     field_set(f, it);
     return 1;
 }
@@ -321,8 +326,7 @@ int form_set_na(int id) {
     if (it->kind == 'E') {
         it->state = (uint8_t)((it->state & ~IS_EMPTY) | IS_NA | IS_CHANGED);
         if (form_focused(f) == it) {
-            f->edit.length = 0;
-            form_edit_load(f, it, 0);
+            form_edit_load(f, it);
         }
     } else if (it->kind == 'T') {
         if (!replace_text(&it->text, f->na_text ? f->na_text : "NA")) return 0;
@@ -330,6 +334,13 @@ int form_set_na(int id) {
         return 0;
     }
     form_redraw_item(f, it);
+    return 1;
+}
+
+int form_set_byte_limit(int id, int bytes) {
+    FormItem *it = find(id);
+    if (!it || it->kind != 'N') return 0;
+    it->note.bytes = (int16_t)(bytes > 0 && bytes < FORM_EDIT_BYTES ? bytes : 0);
     return 1;
 }
 
@@ -341,8 +352,7 @@ int form_clear(int id) {
     case 'E':
         it->state = (uint8_t)((it->state & ~IS_NA) | IS_EMPTY | IS_CHANGED);
         if (form_focused(f) == it) {
-            f->edit.length = 0;
-            form_edit_load(f, it, 0);
+            form_edit_load(f, it);
         }
         break;
     case 'L':

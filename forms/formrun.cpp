@@ -14,6 +14,7 @@ namespace {
 Form *current = nullptr;
 int enter_mode = -1; // program-wide Enter-advances setting; -1 undecided
 FormHelpHook help_hook = nullptr;
+int copy_command = 0; // the menu command Ctrl+C gives outside a field where it copies
 
 int form_handler(TkWindow *w, TkEvent *e);
 
@@ -49,13 +50,31 @@ int next_group(const Form *f, int g, int step) {
     return -1;
 }
 
+// A field, note or list: what the focus goes to first when a form opens.
+bool takes_text(const FormItem *it) {
+    return it->kind == 'E' || it->kind == 'N' || it->kind == 'L';
+}
+
+// Each group's first field, note or list (else its first button); the form's
+// focus goes to the first group that has a field, note or list, and only in a
+// form without any to the first button, so that Enter presses it.
 void recompute_focus(Form *f) {
     f->current_group = -1;
+    int fallback = -1;
     for (int gi = 0; gi < f->group_count; gi++) {
         FormGroup *g = &f->groups[gi];
         g->current = (int16_t)first_focusable(g);
-        if (f->current_group < 0 && g->current >= 0) f->current_group = (int16_t)gi;
+        for (int i = 0; i < g->count; i++)
+            if (takes_text(&g->items[i]) && form_is_focusable(&g->items[i])) {
+                g->current = (int16_t)i;
+                break;
+            }
+        if (g->current < 0) continue;
+        if (fallback < 0) fallback = gi;
+        if (f->current_group < 0 && takes_text(&g->items[g->current]))
+            f->current_group = (int16_t)gi;
     }
+    if (f->current_group < 0) f->current_group = (int16_t)fallback;
 }
 
 bool same_column(const TkRect &a, const TkRect &b) {
@@ -230,7 +249,15 @@ void finish(Form *f) {
     }
 }
 
-// A control was operated (or its mnemonic typed).
+bool live_button(const FormItem *it) {
+    return (it->state & (IS_VISIBLE | IS_ENABLED)) == (IS_VISIBLE | IS_ENABLED) &&
+           !(it->state & IS_READONLY);
+}
+
+// A control was operated, its mnemonic typed, or the focused one pressed from
+// the keyboard. The focused field is taken first, so a value just typed
+// counts; the control acts only when it is still live afterwards (taking the
+// value may have enabled or disabled it).
 void control_event(Form *f, int gi, int ii, int action, int thumb) {
     FormGroup *g = &f->groups[gi];
     FormItem *it = &g->items[ii];
@@ -239,6 +266,11 @@ void control_event(Form *f, int gi, int ii, int action, int thumb) {
     int fg = f->current_group, fi = fg >= 0 ? f->groups[fg].current : -1;
     if (it != focused) {
         if (!form_leave(f, 1)) {
+            form_enter(f, fg, fi, 1);
+            return;
+        }
+        if (f->dead) return;
+        if (it->kind != 'L' && !live_button(it)) {
             form_enter(f, fg, fi, 1);
             return;
         }
@@ -266,6 +298,82 @@ void control_event(Form *f, int gi, int ii, int action, int thumb) {
     form_notify(f, it->id, it->kind != 'B');
 }
 
+// The letter of a button key: Ctrl+letter, or where Ctrl+C, X, V, A and Z
+// keep their editing meaning, Alt+letter and Ctrl with the other letters.
+char mnemonic_letter(const TkEvent *e) {
+    if (e->kind != TK_EV_KEY) return 0;
+    bool platform = tk_clipboard_keys() != 0;
+    if (e->control && e->key >= 1 && e->key <= 26) {
+        char letter = (char)(e->key + 96);
+        if (platform && !e->alt && strchr("cxvaz", letter)) return 0;
+        return letter; // with Alt too: the terminal passes Alt+letter on as Ctrl+letter
+    }
+    if (platform && e->alt && !e->control && e->key >= 'a' && e->key <= 'z') return (char)e->key;
+    return 0;
+}
+
+// The platform's editing keys on the focused field or note (copy, cut, paste,
+// select all, undo), and Ctrl+C elsewhere as the copy menu command. 1 when
+// the key was one of them.
+int platform_key(Form *f, FormItem *focused, const TkEvent *e) {
+    if (!tk_clipboard_keys() || e->alt) return 0;
+    enum { NONE, COPY, CUT, PASTE, ALL, UNDO } op = NONE;
+    if (e->control && e->key == 3) op = COPY;
+    if (e->control && e->key == 24) op = CUT;
+    if (e->control && e->key == 22) op = PASTE;
+    if (e->control && e->key == 1) op = ALL;
+    if (e->control && e->key == 26) op = UNDO;
+    if (e->key == TK_KEY_INSERT && e->control) op = COPY;
+    if (e->key == TK_KEY_INSERT && e->shift && !e->control) op = PASTE;
+    if ((e->key == TK_KEY_CLEAR || e->key == TK_KEY_DELETE) && e->shift && !e->control) op = CUT;
+    if (op == NONE) return 0;
+    bool text = focused && (focused->kind == 'E' || focused->kind == 'N');
+    if (!text) {
+        if (op == COPY && copy_command && tk_menu_enabled(copy_command)) {
+            TkEvent c = tk_event(TK_EV_COMMAND, tk_main_window());
+            c.command = copy_command;
+            tk_send_event(tk_main_window(), &c);
+        } else if (op != COPY) {
+            tk_beep();
+        }
+        return 1;
+    }
+    char buf[FORM_EDIT_BYTES + 1];
+    bool ok = true;
+    switch (op) {
+    case COPY:
+    case CUT:
+        ok = focused->kind == 'E' ? form_edit_selected(f, focused, buf, sizeof buf)
+                                  : form_note_selected(f, focused, buf, sizeof buf);
+        if (ok) ok = tk_clipboard_put_text(buf) != 0;
+        if (ok && op == CUT) {
+            ok = focused->kind == 'E' ? form_edit_cut(f, focused) : form_note_cut(f, focused);
+        }
+        break;
+    case PASTE:
+        ok = tk_clipboard_get_text(buf, sizeof buf) != 0;
+        if (ok) {
+            // Line breaks and tabs are typed as blanks.
+            ok = focused->kind == 'E' ? form_edit_insert(f, focused, buf)
+                                      : form_note_insert(f, focused, buf);
+        }
+        break;
+    case ALL:
+        if (focused->kind == 'E')
+            form_edit_select_all(f, focused);
+        else
+            form_note_select_all(f, focused);
+        break;
+    case UNDO:
+        ok = focused->kind == 'E' ? form_edit_undo(f, focused) : form_note_undo(f, focused);
+        break;
+    default:
+        break;
+    }
+    if (!ok) tk_beep();
+    return 1;
+}
+
 // The event chain for mouse, key and control events. Returns 1 when handled.
 int chain(Form *f, TkEvent *e) {
     // 1. Controls and mnemonics.
@@ -275,24 +383,35 @@ int chain(Form *f, TkEvent *e) {
         control_event(f, gi, ii, e->action, e->thumb);
         return 1;
     }
-    if (e->kind == TK_EV_KEY && e->control && e->key + 96 >= 'a' && e->key + 96 <= 'z') {
-        char letter = (char)(e->key + 96);
+    FormItem *focused = form_focused(f);
+    if (e->kind == TK_EV_KEY && platform_key(f, focused, e)) return 1;
+    char letter = mnemonic_letter(e);
+    if (letter) {
         for (int gi = 0; gi < f->group_count; gi++) {
             FormGroup *g = &f->groups[gi];
             for (int i = 0; i < g->count; i++) {
                 FormItem *it = &g->items[i];
                 if ((it->kind == 'B' || it->kind == 'C' || it->kind == 'R') &&
                     it->btn.mnemonic == letter) {
-                    if ((it->state & (IS_VISIBLE | IS_ENABLED)) != (IS_VISIBLE | IS_ENABLED) ||
-                        (it->state & IS_READONLY))
-                        return 1; // swallowed
-                    control_event(f, gi, i, 0, 0);
+                    // A dead control swallows its letter; one that taking the
+                    // focused field's value brings to life acts.
+                    if (!(it->state & IS_READONLY)) control_event(f, gi, i, 0, 0);
                     return 1;
                 }
             }
         }
     }
-    FormItem *focused = form_focused(f);
+    if (e->kind == TK_EV_KEY && focused &&
+        (focused->kind == 'B' || focused->kind == 'C' || focused->kind == 'R')) {
+        // Space acts on the focused control, Enter presses a focused button.
+        if (e->key == TK_KEY_SPACE || (e->key == TK_KEY_ENTER && focused->kind == 'B')) {
+            control_event(f, f->current_group, f->groups[f->current_group].current, 0, 0);
+            return 1;
+        }
+    }
+    if (e->kind == TK_EV_KEY && focused && focused->kind == 'E' &&
+        form_edit_caret_key(f, focused, e->key, e->shift))
+        return 1;
     bool mouse = e->kind == TK_EV_MOUSE_DOWN || e->kind == TK_EV_DOUBLE_CLICK;
     // 2. The focused list; 3. the focused note.
     if (focused && focused->kind == 'L') {
@@ -306,8 +425,23 @@ int chain(Form *f, TkEvent *e) {
         if (mouse && point_in(focused->r, e->x, e->y)) {
             if (form_note_mouse(f, focused, e->x, e->y)) return 1;
         } else if (e->kind == TK_EV_KEY) {
-            if (form_note_key(f, focused, e->key)) return 1;
+            if (form_note_key(f, focused, e->key, e->ch)) return 1;
         }
+    }
+    // A click on a disabled button (the port passes it on as a click on the
+    // window): the focused field is taken first, and the button acts when
+    // that brought it to life (Recalc right after typing the fourth value).
+    if (e->kind == TK_EV_MOUSE_DOWN) {
+        for (int gi = 0; gi < f->group_count; gi++)
+            for (int i = 0; i < f->groups[gi].count; i++) {
+                FormItem *it = &f->groups[gi].items[i];
+                if ((it->kind == 'B' || it->kind == 'C' || it->kind == 'R') &&
+                    (it->state & IS_VISIBLE) && !(it->state & IS_ENABLED) &&
+                    point_in(it->r, e->x, e->y)) {
+                    control_event(f, gi, i, 0, 0);
+                    return 1;
+                }
+            }
     }
     // 4. Focus moves.
     int tg, ti;
@@ -331,14 +465,20 @@ int chain(Form *f, TkEvent *e) {
                     form_list_mouse(f, t, e->x, e->y, e->kind == TK_EV_DOUBLE_CLICK);
                 else if (t->kind == 'N')
                     form_note_mouse(f, t, e->x, e->y);
+                else if (t->kind == 'E')
+                    form_edit_mouse(f, t, e->x);
             }
+            return 1;
+        }
+        if (mouse && t->kind == 'E') {
+            form_edit_mouse(f, t, e->x); // a click in the focused field places the caret
             return 1;
         }
         if (!mouse) return 1;
     }
     // 5. The focused edit field.
     if (focused && focused->kind == 'E' && e->kind == TK_EV_KEY) {
-        if (!form_edit_key(f, focused, e->key)) tk_beep();
+        if (!form_edit_key(f, focused, e->key, e->ch)) tk_beep();
         return 1;
     }
     return 0;
@@ -541,6 +681,10 @@ int form_is_focusable(const FormItem *it) {
     uint8_t s = it->state;
     bool live = (s & IS_ENABLED) && (s & IS_VISIBLE);
     switch (it->kind) {
+    case 'B':
+    case 'C':
+    case 'R':
+        return live && !(s & IS_READONLY) && it->btn.control != nullptr;
     case 'E':
     case 'N':
         return live && !(s & IS_READONLY);
@@ -697,12 +841,15 @@ int form_leave(Form *f, int notify) {
         it->state &= (uint8_t)~IS_CHANGED;
         if (!f->edit.untouched) {
             trim_right(f->edit.text);
-            f->edit.length = (int)strlen(f->edit.text);
+            LineEdit *line = &f->edit.line;
+            line->len = (int)strlen(f->edit.text);
+            if (line->caret > line->len) line->caret = line->len;
+            if (line->anchor > line->len) line->anchor = line->len;
             int error = 0;
             if (!form_take_text(f, it, f->edit.text, f->edit.tmpl, &error)) {
                 tk_beep();
                 f->edit.text[error] = '\0';
-                f->edit.length = error;
+                line->len = line->caret = line->anchor = error;
                 f->edit.caret_x = it->r.left + 1 + tk_text_width(f->canvas, f->edit.text, error);
                 form_edit_draw(f, it, 0, 1);
                 return 0;
@@ -721,6 +868,11 @@ int form_leave(Form *f, int notify) {
         break;
     case 'N':
         form_note_leave(f, it);
+        break;
+    case 'B':
+    case 'C':
+    case 'R':
+        tk_control_focus(it->btn.control, 0);
         break;
     default:
         break;
@@ -764,11 +916,15 @@ void form_enter(Form *f, int gi, int ii, int draw) {
     if (f->window) tk_caret_show(f->window, 0);
     switch (it->kind) {
     case 'E':
-        f->edit.length = 0;
-        form_edit_load(f, it, 0);
+        form_edit_load(f, it);
         break;
     case 'N':
         form_note_enter(f, it);
+        break;
+    case 'B':
+    case 'C':
+    case 'R':
+        tk_control_focus(it->btn.control, 1);
         break;
     default:
         break;
@@ -926,6 +1082,7 @@ TkWindow *form_open(int index_id, FormCallback callback, intptr_t app_data) {
         else
             f->flags &= (uint8_t)~FORM_ENTER_ADVANCES;
         f->edit.untouched = 1;
+        f->edit.overtype = 1; // notes start in overtype mode; Insert switches
         ok = create_controls(f);
     }
     if (ok) {
@@ -1059,6 +1216,10 @@ int form_memory_check(void) {
 
 void form_set_help_hook(FormHelpHook hook) {
     help_hook = hook;
+}
+
+void form_set_copy_command(int command) {
+    copy_command = command;
 }
 
 void form_run_reset(void) {

@@ -2,7 +2,7 @@
 // and writing the same columns back.
 #include "funds/mfcsv.h"
 
-#include "funds/utf8cut.h"
+#include "support/utf8.h"
 
 #include <csv.h>
 

@@ -3,7 +3,7 @@
 #include "funds/mfdata.h"
 
 #include "toolkit/toolkit.h"
-#include "funds/utf8cut.h"
+#include "support/utf8.h"
 #include "support/memory.h"
 #include "support/messages.h"
 #include "support/resources.h"

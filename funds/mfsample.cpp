@@ -2,7 +2,7 @@
 // objective, from a seeded generator of our own (the same on every platform).
 #include "funds/mfsample.h"
 
-#include "funds/utf8cut.h"
+#include "support/utf8.h"
 
 #include <cmath>
 #include <cstdio>

@@ -214,6 +214,9 @@ int callback(int event, FormEvent *ev) {
     if (!nav) return 0;
     switch (event) {
     case FE_CREATE:
+        // A note line is stored in a record field of fixed size: typing
+        // stops there, so saving never cuts a line.
+        form_set_byte_limit(DETAIL_ID_NOTE, MF_NOTE_WRITE);
         fill(ev->window, nav);
         tk_menu_enable(CMD_CLOSE, 1);
         tk_menu_enable(CMD_PRINT, 1);

@@ -34,7 +34,9 @@ struct TkPoint {
 // Keys arrive as one code: the printable characters 32..126 as themselves, the
 // control keys below, and a letter typed with Control as its control code
 // (Ctrl+A = 1 ... Ctrl+Z = 26) with the control flag set, so code + 96 is the
-// lower-case letter. Codes above 127 are the named keys.
+// lower-case letter. Codes above 127 are the named keys. Any other printable
+// character (accented letters, other scripts) arrives as TK_KEY_CHAR with the
+// character's code point in the event's ch; ports set ch for 32..126 too.
 enum {
     TK_KEY_BACKSPACE = 8,
     TK_KEY_TAB = 9,
@@ -56,6 +58,7 @@ enum {
     TK_KEY_HELP = 316,       // F1
     TK_KEY_CLEAR = 317,      // Shift+Delete or Ctrl+Delete: clear an untouched field
     TK_KEY_INSERT = 318,
+    TK_KEY_CHAR = 319, // a typed character beyond ASCII: the event's ch
 };
 // Function keys F2..F12 (F1 is TK_KEY_HELP). They reach windows only when the
 // accelerator table does not bind them.
@@ -91,8 +94,10 @@ struct TkEvent {
     TkWindow *window; // the window the event is for
     int x, y;         // mouse position in the client area
     int key;          // TK_EV_KEY: key code
+    uint32_t ch;      // TK_EV_KEY: the character typed (a code point), 0 for none
     int shift;        // modifier flags of mouse and key events
     int control;
+    int alt;            // TK_EV_KEY: Alt was held (only where no menu took the key)
     int command;        // TK_EV_COMMAND: command number
     int active;         // TK_EV_ACTIVATE
     int query;          // TK_EV_QUIT
@@ -208,6 +213,10 @@ void tk_control_move(TkControl *c, const TkRect *r);
 void tk_control_set_caption(TkControl *c, const char *caption);
 void tk_control_set_check(TkControl *c, int on);
 int tk_control_check(TkControl *c);
+// Shows that the control holds the program's keyboard focus (1) or not (0):
+// the platform's focus frame, or a marked control in the terminal. The keys
+// still come to the window.
+void tk_control_focus(TkControl *c, int focused);
 void tk_scroll_set_range(TkControl *c, int min, int max);
 void tk_scroll_set_pos(TkControl *c, int pos);
 int tk_scroll_pos(TkControl *c);
@@ -401,6 +410,13 @@ enum {
 
 // ---- Clipboard -----------------------------------------------------------------
 int tk_clipboard_available(void); // 0 in the character-mode build
+// 1 where Ctrl+C, X, V, A and Z keep the platform's editing meaning (copy,
+// cut, paste, select all, undo) and a button's marked letter goes with Alt;
+// 0 where Ctrl+letter presses the button with that marked letter.
+int tk_clipboard_keys(void);
+// The clipboard's text into buf (size bytes, cut on a character boundary);
+// 1 when there was text.
+int tk_clipboard_get_text(char *buf, int size);
 // A text block whose lines end with "\r\n". Returns 1 on success.
 int tk_clipboard_put_text(const char *text);
 // A picture of the area r of the window's client area. Returns 1 on success.

@@ -69,6 +69,7 @@ struct TkControl {
     TkRect rect;
     std::string caption;
     int visible, enabled, check;
+    int focused; // holds the program's keyboard focus: drawn marked
     int min, max, pos;
 };
 
@@ -174,6 +175,7 @@ void cell_control_move(TkControl *c, const TkRect *r);
 void cell_control_set_caption(TkControl *c, const char *caption);
 void cell_control_set_check(TkControl *c, int on);
 int cell_control_check(TkControl *c);
+void cell_control_focus(TkControl *c, int focused);
 void cell_scroll_set_range(TkControl *c, int min, int max);
 void cell_scroll_set_pos(TkControl *c, int pos);
 int cell_scroll_pos(TkControl *c);
@@ -307,8 +309,9 @@ int cell_menubar_click(int col, int row);
 // dropped), then Alt and a letter opens the menu with that mnemonic or, when
 // there is none, reaches the active child window as Control and the letter
 // (a window's mnemonic key); every other key goes to the active child window.
-// Returns 1 when something took it.
-int cell_key(int key, int shift, int control, int alt);
+// Returns 1 when something took it. ch: the character typed (TK_KEY_CHAR
+// beyond ASCII), 0 for none.
+int cell_key(int key, int shift, int control, int alt, uint32_t ch = 0);
 // A click at a screen cell for the menu bar (see cell_menubar_click), running
 // the command chosen. Returns 1 when the bar took it: it was open, or the
 // click was on its row.

@@ -119,15 +119,27 @@ void draw_control(Grid &g, const TkControl *c) {
         int at = std::max((width - (int)t.size()) / 2, width >= 2 ? 1 : 0);
         for (size_t i = 0; i < t.size() && at + (int)i < width; i++)
             s[at + i] = t[i];
+        if (c->focused && width >= 2) {
+            // The focused button points at its caption: [>Save<], as message boxes mark theirs.
+            int end = at + (int)t.size();
+            s[at > 1 ? at - 1 : 0] = U'>';
+            s[end < width - 1 ? end : width - 1] = U'<';
+        }
         g.text(c0, mid, s, attr);
         break;
     }
     case TK_CHECK_BOX:
-        g.text(c0, mid, c->check ? U"[X]" : U"[ ]", attr);
+        if (c->focused)
+            g.text(c0, mid, c->check ? U">X<" : U"> <", attr);
+        else
+            g.text(c0, mid, c->check ? U"[X]" : U"[ ]", attr);
         if (!c->caption.empty()) g.text(c0 + 4, mid, plain(c->caption), attr);
         break;
     case TK_RADIO_BUTTON:
-        g.text(c0, mid, c->check ? U"(*)" : U"( )", attr);
+        if (c->focused)
+            g.text(c0, mid, c->check ? U">*<" : U"> <", attr);
+        else
+            g.text(c0, mid, c->check ? U"(*)" : U"( )", attr);
         if (!c->caption.empty()) g.text(c0 + 4, mid, plain(c->caption), attr);
         break;
     case TK_SCROLL_BAR: {

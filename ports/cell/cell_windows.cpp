@@ -447,7 +447,7 @@ int cell_menu_choose(int command) {
     return 1;
 }
 
-int cell_key(int key, int shift, int control, int alt) {
+int cell_key(int key, int shift, int control, int alt, uint32_t ch) {
     Guard g;
     if (cell_menubar_is_open()) {
         int chosen = cell_menubar_key(key, alt);
@@ -479,7 +479,8 @@ int cell_key(int key, int shift, int control, int alt) {
     TkWindow *w = cell_active_window();
     if (!w) return 0;
     TkEvent e = tk_event(TK_EV_KEY, w);
-    e.key = key, e.shift = shift, e.control = control;
+    e.key = key, e.shift = shift, e.control = control, e.alt = alt;
+    e.ch = ch ? ch : key >= 32 && key <= 126 && !control ? (uint32_t)key : 0;
     return deliver(w, &e);
 }
 
@@ -538,6 +539,9 @@ void cell_control_set_check(TkControl *c, int on) {
 int cell_control_check(TkControl *c) {
     return c ? c->check : 0;
 }
+void cell_control_focus(TkControl *c, int focused) {
+    if (c) c->focused = focused != 0, changed();
+}
 void cell_scroll_set_range(TkControl *c, int min, int max) {
     if (!c) return;
     c->min = min, c->max = std::max(min, max);
@@ -573,7 +577,7 @@ void cell_click(TkWindow *w, int x, int y, int double_click) {
         int c0, c1, r0, r1;
         cell_cover(&c->rect, &c0, &c1, &r0, &r1);
         if (col < c0 || col > c1 || row < r0 || row > r1) continue;
-        if (!c->enabled) return;
+        if (!c->enabled) break; // a click on the window there, as Qt passes it on
         TkEvent e = tk_event(TK_EV_CONTROL, w);
         e.id = c->id;
         e.source = c;

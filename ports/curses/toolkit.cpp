@@ -68,3 +68,11 @@ void tk_fatal_box(const char *format, ...) {
 int tk_clipboard_available(void) {
     return 0;
 }
+// Ctrl+letter presses the button with that marked letter; a terminal pastes
+// by typing (bracketed paste), so there is nothing to read back.
+int tk_clipboard_keys(void) {
+    return 0;
+}
+int tk_clipboard_get_text(char *buf, int size) {
+    return 0;
+}

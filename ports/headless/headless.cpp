@@ -9,6 +9,7 @@
 #include "ports/cell/cell.h"
 #include "support/messages.h"
 #include "support/strlist.h"
+#include "support/utf8.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ struct State {
     std::string clip_text;
     std::vector<std::string> clip_picture;
     int clip_fail = 0;
+    int clip_keys = 0;
     std::vector<HlPage> pages;
     int fail_status = 0, fail_page = 0, job_pages = 0;
     int beeps = 0, waits = 0;
@@ -192,8 +194,14 @@ int hl_key(int key, int shift, int control, int alt) {
 }
 
 void hl_type(const char *text) {
-    for (const char *p = text; *p; p++)
-        hl_key((unsigned char)*p);
+    // Characters, as a keyboard delivers them: beyond ASCII as TK_KEY_CHAR.
+    for (int i = 0; text[i];) {
+        int n;
+        uint32_t c = utf8_decode(text, i, &n);
+        i += n;
+        cell_key(c < 128 ? (int)c : TK_KEY_CHAR, 0, 0, 0, c);
+        cell_process_pending();
+    }
 }
 
 int hl_menu(int command) {
@@ -313,6 +321,15 @@ const std::vector<std::string> &hl_clipboard_picture(void) {
 }
 void hl_clipboard_fail(int fail) {
     H.clip_fail = fail;
+}
+void hl_clipboard_set_text(const std::string &text) {
+    H.clip_text = text;
+}
+void hl_clipboard_keys(int on) {
+    H.clip_keys = on;
+}
+int hl_clipboard_keys_on(void) {
+    return H.clip_keys;
 }
 const std::vector<HlPage> &hl_printed_pages(void) {
     return H.pages;

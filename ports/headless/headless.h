@@ -26,7 +26,8 @@ int hl_close_main(void);
 // ---- Input (each runs the pending events afterwards, as the event loop would) --
 // A key with modifiers; accelerators first. Returns 1 when something took it.
 int hl_key(int key, int shift = 0, int control = 0, int alt = 0);
-// Types each character of text as a key.
+// Types each character of text (UTF-8) as a key: ASCII as its code, others
+// as TK_KEY_CHAR with the character.
 void hl_type(const char *text);
 // Chooses a menu command; 0 when it is not in the menu or disabled.
 int hl_menu(int command);
@@ -82,6 +83,12 @@ const std::string &hl_clipboard_text(void);                 // the last text put
 const std::vector<std::string> &hl_clipboard_picture(void); // the last picture, as lines
 // Makes the clipboard refuse the next puts (1) or accept them again (0).
 void hl_clipboard_fail(int fail);
+// What the clipboard holds for the next paste (puts replace it too).
+void hl_clipboard_set_text(const std::string &text);
+// Ctrl+C, X, V, A, Z as the windowed build's editing keys (1) or as button
+// keys, as in the terminal build (0, the default after hl_reset).
+void hl_clipboard_keys(int on);
+int hl_clipboard_keys_on(void);
 struct HlPage {
     std::string job;
     std::vector<std::string> lines;

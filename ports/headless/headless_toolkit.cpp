@@ -10,7 +10,10 @@
 #include "ports/cell/cell.h"
 #include "ports/headless/headless.h"
 
+#include "support/utf8.h"
+
 #include <cstdarg>
+#include <cstring>
 
 void tk_window_place(TkWindow *w, int x, int y, int width, int height) {
     cell_window_place(w, x, y, width, height);
@@ -57,5 +60,16 @@ void tk_fatal_box(const char *format, ...) {
 }
 
 int tk_clipboard_available(void) {
+    return 1;
+}
+int tk_clipboard_keys(void) {
+    return hl_clipboard_keys_on();
+}
+int tk_clipboard_get_text(char *buf, int size) {
+    const std::string &t = hl_clipboard_text();
+    if (size <= 0 || t.empty()) return 0;
+    size_t n = utf8_cut(t.c_str(), (size_t)size - 1);
+    memcpy(buf, t.c_str(), n);
+    buf[n] = '\0';
     return 1;
 }

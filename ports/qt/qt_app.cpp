@@ -7,10 +7,12 @@
 //
 // Keys are taken by an application-wide filter while the main window has the
 // keyboard and no modal box is up: an accelerator runs its command, every
-// other key goes to the active child window as a toolkit key code. Alt with a
-// letter that is no accelerator is left to the menu bar, so the menu titles'
-// mnemonics work. The filter also claims the keys Qt's MDI area would use
-// itself (Ctrl+F4, Ctrl+F6, Ctrl+Tab), so they reach the program.
+// other key goes to the active child window as a toolkit key code, a typed
+// character with its code point. Alt with a letter that is no accelerator is
+// left to the menu bar when a menu title has that letter, so the menu titles'
+// mnemonics work; other Alt+letters go to the window (a button's marked
+// letter). The filter also claims the keys Qt's MDI area would use itself
+// (Ctrl+F4, Ctrl+F6, Ctrl+Tab), so they reach the program.
 #include "ports/qt/qt_port.h"
 
 #include "support/findfile.h"
@@ -26,9 +28,11 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +66,9 @@ int menu_index(int command) {
     return -1;
 }
 
+// The letters of the menu titles ("&File" gives f), lower case.
+std::string menu_letters;
+
 class KeyFilter : public QObject {
   public:
     using QObject::QObject;
@@ -76,11 +83,14 @@ class KeyFilter : public QObject {
         if (!target || target->window() != S.main_frame) return false;
         QKeyEvent *k = static_cast<QKeyEvent *>(ev);
         int shift, control, alt;
-        int key = qt_map_key(k->key(), k->modifiers(), k->text(), &shift, &control, &alt);
+        uint32_t ch;
+        int key = qt_map_key(k->key(), k->modifiers(), k->text(), &shift, &control, &alt, &ch);
         if (!key) return false;
         int command = accel_lookup(S.accel.data(), (int)S.accel.size(), key, shift, control, alt);
-        // Alt with a key that is no accelerator belongs to the menu bar.
-        if (!command && alt) return false;
+        // Alt with a key that is no accelerator belongs to the menu bar when
+        // a menu title has that letter.
+        if (!command && alt && (key > 127 || menu_letters.find((char)key) != std::string::npos))
+            return false;
         if (t == QEvent::ShortcutOverride) {
             ev->accept();
             return true;
@@ -94,7 +104,7 @@ class KeyFilter : public QObject {
         TkWindow *w = tk_active_window();
         if (w) {
             TkEvent e = tk_event(TK_EV_KEY, w);
-            e.key = key, e.shift = shift, e.control = control;
+            e.key = key, e.shift = shift, e.control = control, e.alt = alt, e.ch = ch;
             qt_deliver(w, &e);
         }
         return true;
@@ -111,16 +121,22 @@ void build_menu(QMenuBar *bar) {
         const MenuEntry &m = entries[i];
         if (m.kind == MENU_TOP) {
             menu = bar->addMenu(QString::fromUtf8(m.text));
+            if (const char *amp = strchr(m.text, '&'))
+                if (amp[1]) menu_letters += (char)tolower((unsigned char)amp[1]);
         } else if (m.kind == MENU_SEPARATOR) {
             if (menu) menu->addSeparator();
         } else if (m.kind == MENU_ITEM && menu) {
             QString text = QString::fromUtf8(m.text);
             // Show the accelerator beside the item (the filter does the work).
+            bool named = false;
             for (const AccelEntry &a : S.accel)
                 if (a.command == m.command) {
                     text += "\t" + accel_name(a);
+                    named = true;
                     break;
                 }
+            // Copy is the platform's Ctrl+C where no field takes it (a report list).
+            if (!named && QString(text).remove('&') == "Copy") text += "\tCtrl+C";
             QAction *act = menu->addAction(text);
             act->setData(m.command);
             int command = m.command;
@@ -156,7 +172,8 @@ QIcon program_icon(void) {
 } // namespace
 
 int qt_map_key(int qt_key, Qt::KeyboardModifiers mods, const QString &text, int *shift,
-               int *control, int *alt) {
+               int *control, int *alt, uint32_t *ch) {
+    *ch = 0;
     *shift = (mods & Qt::ShiftModifier) != 0;
     *control = (mods & Qt::ControlModifier) != 0;
     *alt = (mods & Qt::AltModifier) != 0;
@@ -203,12 +220,37 @@ int qt_map_key(int qt_key, Qt::KeyboardModifiers mods, const QString &text, int 
     }
     if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9 && (*control || *alt))
         return '0' + (qt_key - Qt::Key_0);
-    if (qt_key == Qt::Key_Space) return TK_KEY_SPACE;
-    if (text.size() == 1) {
-        ushort u = text.at(0).unicode();
-        if (u >= 32 && u <= 126) return u;
+    if (qt_key == Qt::Key_Space) {
+        *ch = ' ';
+        return TK_KEY_SPACE;
+    }
+    // The character the key typed, whatever the keyboard layout: one code
+    // point (a surrogate pair counts as one).
+    QList<uint> points = text.toUcs4();
+    if (points.size() == 1 && !*control) {
+        uint u = points[0];
+        if (u >= 32 && u <= 126) {
+            *ch = u;
+            return (int)u;
+        }
+        if (u >= 0xA0 && QChar::isPrint(u)) {
+            *ch = u;
+            return TK_KEY_CHAR;
+        }
     }
     return 0;
+}
+
+void qt_type_text(const QString &text) {
+    TkWindow *w = tk_active_window();
+    for (uint u : text.toUcs4()) {
+        if (!w || w->dead) return;
+        if (u < 32 || u == 127 || (u >= 0x80 && u < 0xA0)) continue;
+        TkEvent e = tk_event(TK_EV_KEY, w);
+        e.key = u <= 126 ? (int)u : TK_KEY_CHAR;
+        e.ch = u;
+        qt_deliver(w, &e);
+    }
 }
 
 void qt_run_command(int command) {

@@ -228,6 +228,20 @@ int tk_control_check(TkControl *c) {
     return c && c->window ? c->checked : 0;
 }
 
+// The program's focus shown as Qt's own: the control gets Qt's keyboard
+// focus (the key filter still takes every key for the window), and the frame
+// is drawn as after a Tab. Losing it hands the focus back to the window's view.
+void tk_control_focus(TkControl *c, int focused) {
+    if (!live(c)) return;
+    if (focused) {
+        c->widget->setFocus(Qt::TabFocusReason);
+        c->widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    } else if (c->widget->hasFocus() && c->window->view) {
+        c->window->view->setFocus(Qt::OtherFocusReason);
+    }
+    c->widget->update();
+}
+
 void tk_scroll_set_range(TkControl *c, int min, int max) {
     if (!live(c) || c->kind != TK_SCROLL_BAR) return;
     if (max < min) max = min;

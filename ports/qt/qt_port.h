@@ -115,9 +115,13 @@ void qt_schedule(void);
 void qt_collect(void);
 // Runs a menu command or accelerator: the built-in commands, else TK_EV_COMMAND.
 void qt_run_command(int command);
-// Maps a Qt key press to a toolkit key; 0 when it has none.
+// Maps a Qt key press to a toolkit key; 0 when it has none. *ch receives the
+// character typed (TK_KEY_CHAR for one beyond ASCII), 0 for none.
 int qt_map_key(int qt_key, Qt::KeyboardModifiers mods, const QString &text, int *shift,
-               int *control, int *alt);
+               int *control, int *alt, uint32_t *ch);
+// Types text into the active window as key events, one per character (an
+// input method's commit).
+void qt_type_text(const QString &text);
 
 // Canvas support (qt_canvas.cpp).
 void qt_canvas_init(TkCanvas *c, TkWindow *w);
@@ -148,6 +152,9 @@ class QtView : public QWidget {
     void mousePressEvent(QMouseEvent *) override;
     void mouseDoubleClickEvent(QMouseEvent *) override;
     void wheelEvent(QWheelEvent *) override;
+    // An input method's composed text arrives as typed characters.
+    void inputMethodEvent(QInputMethodEvent *) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery) const override;
 };
 
 // A child window's frame: its close box asks the program.

@@ -19,6 +19,8 @@
 #include "support/memory.h"
 #include "support/resources.h"
 
+#include "support/utf8.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -497,6 +499,21 @@ int tk_clipboard_put_text(const char *text) {
     QString s = QString::fromUtf8(text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QGuiApplication::clipboard()->setText(s);
+    return 1;
+}
+
+// Ctrl+C, X, V, A and Z are the editing keys here, as in every program of the platform.
+int tk_clipboard_keys(void) {
+    return 1;
+}
+
+int tk_clipboard_get_text(char *buf, int size) {
+    if (!buf || size <= 0 || !tk_clipboard_available()) return 0;
+    QByteArray t = QGuiApplication::clipboard()->text().toUtf8();
+    if (t.isEmpty()) return 0;
+    size_t n = utf8_cut(t.constData(), (size_t)size - 1);
+    memcpy(buf, t.constData(), n);
+    buf[n] = '\0';
     return 1;
 }
 

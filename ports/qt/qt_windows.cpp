@@ -12,6 +12,7 @@
 #include "support/strlist.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMdiArea>
@@ -143,6 +144,7 @@ void qt_collect(void) {
 
 QtView::QtView(TkWindow *w) : window(w), blink_on(1) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     blink = new QTimer(this);
     int flash = QApplication::cursorFlashTime();
@@ -153,6 +155,19 @@ QtView::QtView(TkWindow *w) : window(w), blink_on(1) {
             update(QRect(window->caret_x - 1, window->caret_y - window->caret_ascent - 1, 4,
                          window->caret_ascent + window->caret_descent + 2));
     });
+}
+
+void QtView::inputMethodEvent(QInputMethodEvent *e) {
+    if (!e->commitString().isEmpty()) qt_type_text(e->commitString());
+    e->accept();
+}
+
+QVariant QtView::inputMethodQuery(Qt::InputMethodQuery q) const {
+    if (q == Qt::ImEnabled) return true;
+    if (q == Qt::ImCursorRectangle && window)
+        return QRect(window->caret_x, window->caret_y - window->caret_ascent, 1,
+                     window->caret_ascent + window->caret_descent);
+    return QWidget::inputMethodQuery(q);
 }
 
 void QtView::restart_blink() {

@@ -43,36 +43,7 @@ TEST(Template, MatchingTable) {
         EXPECT_EQ(form_template_match(c.tmpl, c.text), c.reject) << c.tmpl << " " << c.text;
 }
 
-class Fields : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        startup_dir_set(dir.path().c_str()); // settings files go to the test's folder
-        hl_reset();
-        form_reset_for_tests();
-        unsetenv("FORM");
-    }
-    void TearDown() override {
-        StrList *l = tk_window_list();
-        for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
-            tk_window_close((TkWindow *)sl_data(e));
-        sl_free(l);
-        hl_pending();
-        form_set_current_for_tests(nullptr);
-        g_log = nullptr;
-    }
-    TkWindow *open(const std::vector<std::string> &lines) {
-        defs.define(63000, 63001, lines);
-        TkWindow *w = open_logged(63000, &log);
-        if (w) form_set_current_for_tests(form_of_window(w));
-        log.clear();
-        return w;
-    }
-    int focus(TkWindow *w) { return form_of_window(w)->current_id; }
-    void key(int k) { hl_key(k); }
-    FakeDefs defs;
-    EventLog log;
-    TempDir dir;
-};
+using Fields = FormTest;
 
 TEST_F(Fields, TypingAgainstTemplates) {
     TkWindow *w = open({"I 0 0 40 10 'F' 1", "G 0 0 40 10 4", "E 107 0 0 5 1 I 3 T '[35]1*1=[0]1*'",
@@ -252,8 +223,8 @@ TEST_F(Fields, RadioRunsAndCheckBoxes) {
     int16_t v = 0;
     EXPECT_EQ(form_get_value(301, &v), 1);
     EXPECT_EQ(v, 300);
-    hl_click(w, 1, 2);
-    EXPECT_EQ(log.str(), "302");
+    hl_click(w, 1, 2); // the focus is on the first radio button: it is left and entered again
+    EXPECT_EQ(log.str(), "leave, enter, 302");
     EXPECT_EQ(form_get_value(300, &v), 1);
     EXPECT_EQ(v, 302);
     form_set_value(301);
@@ -261,7 +232,7 @@ TEST_F(Fields, RadioRunsAndCheckBoxes) {
     EXPECT_EQ(v, 301);
     log.clear();
     hl_key('b' - 96, 0, 1);
-    EXPECT_EQ(log.str(), "303");
+    EXPECT_EQ(log.str(), "leave, enter, 303");
     EXPECT_EQ(form_get_value(303, &v), 1);
     EXPECT_EQ(v, 1);
     EXPECT_NE(hl_text(w).find("Box"), std::string::npos) << hl_text(w);

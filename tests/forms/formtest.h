@@ -2,11 +2,17 @@
 // source hook, and a form opened on the headless screen with a recording callback.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "forms/form.h"
+#include "ports/headless/headless.h"
+#include "support/findfile.h"
+#include "tests/common/testdir.h"
 
 // Definition lines served to the reader instead of the string table while alive.
 class FakeDefs {
@@ -42,3 +48,41 @@ int log_callback(int event, FormEvent *ev);
 
 // Opens a form with the logging callback on a fresh headless screen.
 TkWindow *open_logged(int index, EventLog *log);
+
+// Forms from definition lines on a fresh headless screen, the logging callback attached.
+class FormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        startup_dir_set(dir.path().c_str()); // settings files go to the test's folder
+        hl_reset();
+        form_reset_for_tests();
+        unsetenv("FORM");
+    }
+    void TearDown() override {
+        StrList *l = tk_window_list();
+        for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
+            tk_window_close((TkWindow *)sl_data(e));
+        sl_free(l);
+        hl_pending();
+        form_set_current_for_tests(nullptr);
+        g_log = nullptr;
+    }
+    TkWindow *open(const std::vector<std::string> &lines) {
+        defs.define(63000, 63001, lines);
+        TkWindow *w = open_logged(63000, &log);
+        if (w) form_set_current_for_tests(form_of_window(w));
+        log.clear();
+        return w;
+    }
+    int focus(TkWindow *w) { return form_of_window(w)->current_id; }
+    void key(int k) { hl_key(k); }
+    // The text of an S field (empty when it holds none).
+    std::string text_of(int id) {
+        char buf[256] = "";
+        form_get_value(id, buf, sizeof buf);
+        return buf;
+    }
+    FakeDefs defs;
+    EventLog log;
+    TempDir dir;
+};

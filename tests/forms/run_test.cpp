@@ -112,7 +112,7 @@ TEST_F(FormRun, EnterAdvancesAndWraps) {
     TkWindow *w = open_logged(1000, &log);
     key(TK_KEY_ENTER);
     EXPECT_EQ(focus(w), 101);
-    key(TK_KEY_LAST);
+    key(TK_KEY_TAB); // the inflation group
     EXPECT_EQ(focus(w), 200);
     log.clear();
     key(TK_KEY_ENTER); // the last edit field: back to the first
@@ -158,8 +158,9 @@ TEST_F(FormRun, MnemonicsWithControl) {
     EXPECT_EQ(log.str(), "leave, enter, 1");
     in_form(w, [&] { form_enable(1, 0); });
     log.clear();
-    EXPECT_EQ(hl_key(18, 0, 1), 1); // swallowed
-    EXPECT_EQ(log.str(), "");
+    EXPECT_EQ(hl_key(18, 0, 1), 1); // the field is taken, then the dead button swallows it
+    EXPECT_EQ(log.str(), "leave, enter");
+    log.clear();
     key('c' - 96, 1); // ~Cancel
     EXPECT_EQ(log.str(), "leave, enter, 2");
 }

@@ -112,6 +112,10 @@ struct ProjWin : ::testing::Test {
     // Types text into the field of a row and leaves it with Tab.
     static void enter(TkWindow *w, int r, const char *text) {
         hl_click(w, COL_FIELD, r);
+        // The click puts the caret in the value; End and Shift+Home select it
+        // all, so what is typed replaces it.
+        hl_key(TK_KEY_LINE_END);
+        hl_key(TK_KEY_LINE_START, 1);
         if (!*text)
             hl_key(TK_KEY_DELETE);
         else
@@ -157,6 +161,27 @@ TEST_F(ProjWin, MenuOpensAnUntitledSavingsProjection) {
     EXPECT_EQ(hl_window_titles()[0], "Untitled Annuity Projection");
     EXPECT_EQ(label(front(), ROW_PERIODIC), "Annual Income");
     EXPECT_TRUE(hl_boxes().empty());
+}
+
+TEST_F(ProjWin, RecalcRightAfterTypingTheFourthValueSolves) {
+    for (bool by_key : {true, false}) {
+        hl_menu(CMD_SAVINGS);
+        TkWindow *w = front();
+        enter(w, ROW_START, "1000");
+        enter(w, ROW_PERIODIC, "100");
+        enter(w, ROW_RATE, "5");
+        hl_click(w, COL_FIELD, ROW_PERIODS);
+        hl_type("10");
+        EXPECT_FALSE(enabled(w, PROJ_ID_RECALC)); // the typed value is not taken yet
+        if (by_key)
+            hl_key('r' - 96, 0, 1); // Ctrl+R
+        else
+            hl_click(w, COL_RECALC, ROW_BUTTONS);
+        EXPECT_EQ(value(w, ROW_END), "$2,950") << (by_key ? "Ctrl+R" : "click");
+        hl_close_box(w);
+        hl_answer_ask(2); // do not save it
+        hl_pending();
+    }
 }
 
 TEST_F(ProjWin, FourFieldsSolveTheFifthAndAnEditSolvesItAgain) {

@@ -57,8 +57,13 @@ inline bool window_pending(const char *declaration) {
 inline bool press(TkWindow *w, const std::string &text) {
     if (!w) return false;
     std::vector<std::string> lines = hl_screen(w);
+    // A focused button shows its caption between > and <: "[  >Next<  ]".
+    std::string marked = text;
+    size_t k = marked.find_first_not_of("[ ");
+    if (k != std::string::npos && k > 0) marked[k - 1] = '>';
     for (size_t row = 0; row < lines.size(); row++) {
         size_t col = lines[row].find(text);
+        if (col == std::string::npos) col = lines[row].find(marked);
         if (col == std::string::npos) continue;
         // Screen lines are UTF-8 (frames, scroll bars): count characters, not bytes.
         int cells = 0;

@@ -107,6 +107,9 @@ void tk_control_set_check(TkControl *c, int on) {
 int tk_control_check(TkControl *c) {
     return cell_control_check(c);
 }
+void tk_control_focus(TkControl *c, int focused) {
+    cell_control_focus(c, focused);
+}
 void tk_scroll_set_range(TkControl *c, int min, int max) {
     cell_scroll_set_range(c, min, max);
 }

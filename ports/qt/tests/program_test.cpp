@@ -305,6 +305,8 @@ void type_into(TkWindow *w, int id, const char *text) {
     ASSERT_NE(it, nullptr) << id;
     QPoint centre((it->r.left + it->r.right) / 2, (it->r.top + it->r.bottom) / 2);
     QTest::mouseClick(w->view, Qt::LeftButton, Qt::NoModifier, centre);
+    // A click places the caret in the value; Ctrl+A selects it, so the typing replaces it.
+    QTest::keyClick(w->view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w->view, text);
 }
 

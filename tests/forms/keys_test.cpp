@@ -1,0 +1,275 @@
+// Keyboard use of forms through the headless port: every control kind by Tab
+// and arrows, Space and Enter on them, line editing in fields, any character
+// in fields and notes, insert and overtype, and the editing keys of the
+// windowed build.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "forms/formint.h"
+#include "ports/headless/headless.h"
+#include "support/findfile.h"
+#include "tests/common/testdir.h"
+#include "tests/forms/formtest.h"
+
+namespace {
+
+using Keys = FormTest;
+
+// A field, a check box, a radio run and two buttons: one group each but the
+// radio run, which shares the check box's group.
+const std::vector<std::string> kControls = {
+    "I 0 0 40 12 'K' 5",     "G 0 0 40 2 1",         "E 100 1 0 10 1 S 10",  "G 0 2 40 4 3",
+    "C 200 1 0 20 1 '~Box'", "R 300 1 1 20 1 'One'", "R 301 1 2 20 1 'Two'", "G 0 7 12 1 1",
+    "B 1 0 0 10 1 '~Go'",    "G 20 7 12 1 1",        "B 2 0 0 10 1 '~Stop'",
+};
+
+TEST_F(Keys, EveryControlKindByTabAndArrowsSpaceAndEnterAct) {
+    TkWindow *w = open(kControls);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(focus(w), 100); // a form with a field starts on it
+    struct {
+        int key, shift;
+        int focus;          // after the key
+        const char *events; // the callback's events for it
+        const char *shown;  // on the screen afterwards ("" nothing checked)
+    } steps[] = {
+        {TK_KEY_TAB, 0, 200, "leave, enter", "> <"},           // the check box, marked
+        {TK_KEY_SPACE, 0, 200, "enter, 200", ">X<"},           // Space toggles it
+        {TK_KEY_DOWN, 0, 300, "leave, enter", ">*<"},          // into the radio run
+        {TK_KEY_DOWN, 0, 301, "leave, enter", "> <"},          // arrows move within it
+        {TK_KEY_SPACE, 0, 301, "enter, 301", ">*<"},           // Space chooses
+        {TK_KEY_TAB, 0, 1, "leave, enter", "[  >Go<  ]"},      // the first button
+        {TK_KEY_RIGHT, 0, 2, "leave, enter", "[ >Stop< ]"},    // the next group's button
+        {TK_KEY_BACK_TAB, 0, 1, "leave, enter", "[  >Go<  ]"}, // back
+        {TK_KEY_ENTER, 0, 1, "enter, 1", ""},                  // Enter presses it
+        {TK_KEY_TAB, 0, 2, "leave, enter", ""},
+        {TK_KEY_TAB, 0, 100, "leave, enter", ""}, // round to the field
+    };
+    for (auto &s : steps) {
+        log.clear();
+        hl_key(s.key, s.shift);
+        EXPECT_EQ(focus(w), s.focus) << s.key;
+        EXPECT_EQ(log.str(), s.events) << s.key;
+        if (s.shown[0]) {
+            EXPECT_NE(hl_text(w).find(s.shown), std::string::npos) << hl_text(w);
+        }
+    }
+    int16_t v = 0;
+    EXPECT_EQ(form_get_value(300, &v), 1);
+    EXPECT_EQ(v, 301);
+    EXPECT_EQ(form_get_value(200, &v), 1);
+    EXPECT_EQ(v, 1);
+    // Only the focused control is marked.
+    EXPECT_EQ(hl_text(w).find('>'), std::string::npos) << hl_text(w);
+}
+
+TEST_F(Keys, AFormWithoutFieldsStartsOnItsFirstButton) {
+    TkWindow *w = open({"I 0 0 30 5 'About' 1", "G 0 0 30 5 3", "T 999 1 0 20 1 'Hello'",
+                        "B 1 2 2 8 1 '~OK'", "B 2 12 2 8 1 '~Help'"});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(focus(w), 1);
+    EXPECT_NE(hl_text(w).find(">OK<"), std::string::npos) << hl_text(w);
+    hl_key(TK_KEY_ENTER);
+    EXPECT_EQ(log.str(), "enter, 1");
+}
+
+TEST_F(Keys, LineEditingInAField) {
+    TkWindow *w =
+        open({"I 0 0 40 5 'E' 1", "G 0 0 40 5 2", "E 100 1 0 12 1 S 12", "E 101 1 2 12 1 S 12"});
+    ASSERT_NE(w, nullptr);
+    const int L = TK_KEY_LEFT, R = TK_KEY_RIGHT, H = TK_KEY_LINE_START, E = TK_KEY_LINE_END,
+              D = TK_KEY_DELETE, B = TK_KEY_BACKSPACE;
+    struct Key {
+        int key, shift;
+        const char *type; // typed after the key, when not null
+    };
+    struct {
+        const char *name;
+        std::vector<Key> keys;
+        const char *value; // of 100 after leaving it
+        int focus;         // where the focus is before leaving
+    } cases[] = {
+        {"typing replaces the value selected by Tab", {{0, 0, "xy"}}, "xy", 100},
+        {"Home then typing inserts", {{H, 0, "<"}}, "<abcdef", 100},
+        {"End then Backspace", {{E, 0, nullptr}, {B, 0, nullptr}}, "abcde", 100},
+        {"Delete at the caret", {{H, 0, nullptr}, {R, 0, nullptr}, {D, 0, nullptr}}, "acdef", 100},
+        {"Backspace inside",
+         {{H, 0, nullptr}, {R, 0, nullptr}, {R, 0, nullptr}, {B, 0, nullptr}},
+         "acdef",
+         100},
+        {"Shift+Right selects, typing replaces",
+         {{H, 0, nullptr}, {R, 1, nullptr}, {R, 1, "X"}},
+         "Xcdef",
+         100},
+        {"Shift+Home selects back", {{E, 0, nullptr}, {L, 0, nullptr}, {H, 1, "Y"}}, "Yf", 100},
+        {"Delete takes a selection",
+         {{E, 0, nullptr}, {L, 1, nullptr}, {D, 0, nullptr}},
+         "abcde",
+         100},
+        {"Left in an untouched field moves on", {{L, 0, nullptr}}, "abcdef", 101},
+        {"Right at the end moves on", {{E, 0, "g"}, {R, 0, nullptr}}, "abcdefg", 101},
+        {"Left inside stays", {{E, 0, nullptr}, {L, 0, "-"}}, "abcde-f", 100},
+        {"accented letters at the caret", {{H, 0, "é"}, {R, 0, "ü"}}, "éaübcdef", 100},
+        {"Left over an accented letter", {{E, 0, "é"}, {L, 0, "<"}}, "abcdef<é", 100},
+    };
+    for (auto &c : cases) {
+        form_set_value(100, "abcdef");
+        hl_key(TK_KEY_FIRST); // enters 100 afresh
+        ASSERT_EQ(focus(w), 100);
+        for (const Key &k : c.keys) {
+            if (k.key) hl_key(k.key, k.shift);
+            if (k.type) hl_type(k.type);
+        }
+        EXPECT_EQ(focus(w), c.focus) << c.name;
+        if (focus(w) == 100) hl_key(TK_KEY_DOWN);
+        EXPECT_EQ(text_of(100), c.value) << c.name;
+    }
+}
+
+TEST_F(Keys, AClickPlacesTheCaret) {
+    TkWindow *w =
+        open({"I 0 0 40 5 'E' 1", "G 0 0 40 5 2", "E 100 1 0 12 1 S 12", "E 101 1 2 12 1 S 12"});
+    ASSERT_NE(w, nullptr);
+    form_set_value(101, "abcdef");
+    hl_click(w, 3, 2); // on the field's third character (its text starts in column 1): before it
+    EXPECT_EQ(focus(w), 101);
+    hl_type("X");
+    hl_click(w, 3, 0); // into the other field: 101 is taken
+    EXPECT_EQ(text_of(101), "abXcdef");
+}
+
+TEST_F(Keys, CharactersFieldsCannotTakeBeep) {
+    TkWindow *w = open({"I 0 0 40 5 'E' 1", "G 0 0 40 5 3", "E 100 1 0 6 1 S 5",
+                        "E 101 1 1 6 1 I 3", "E 102 1 2 6 1 S 6"});
+    ASSERT_NE(w, nullptr);
+    struct {
+        int field, downs; // reached from the first field
+        const char *typed;
+        int beeps;
+        const char *shown; // on the screen after leaving
+    } cases[] = {
+        {100, 0, "ééé", 1, "éé"},      // a third é would split the five-byte limit
+        {100, 0, "a€b", 0, "a€b"},     // five bytes exactly
+        {101, 1, "1é2", 1, "12"},      // a letter in a number field
+        {102, 2, "日本語", 1, "日本"}, // six bytes, two characters
+    };
+    for (auto &c : cases) {
+        hl_key(TK_KEY_FIRST);
+        for (int i = 0; i < c.downs; i++)
+            hl_key(TK_KEY_DOWN);
+        ASSERT_EQ(focus(w), c.field);
+        int beeps = hl_beeps();
+        hl_type(c.typed);
+        EXPECT_EQ(hl_beeps(), beeps + c.beeps) << c.typed;
+        hl_key(TK_KEY_DOWN); // leaves it (from the last field: back to the first)
+        char buf[32] = "";
+        form_get_text(c.field, buf, sizeof buf);
+        EXPECT_STREQ(buf, c.shown) << c.typed;
+        EXPECT_NE(hl_text(w).find(c.shown), std::string::npos) << hl_text(w);
+    }
+}
+
+TEST_F(Keys, NoteTakesAnyCharacterInOvertypeAndInsert) {
+    TkWindow *w =
+        open({"I 0 0 40 6 'N' 1", "G 0 0 40 6 2", "T 999 0 0 6 1 'Note:'", "N 200 1 1 20 3"});
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(hl_text(w).find("Ovr"), std::string::npos) << hl_text(w);
+    hl_type("Très bien: été");
+    StrList *l = nullptr;
+    ASSERT_EQ(form_get_value(200, &l), 1);
+    ASSERT_EQ(sl_count(l), 1);
+    EXPECT_STREQ(sl_text(sl_first(l)), "Très bien: été");
+    sl_free(l);
+    EXPECT_NE(hl_text(w).find("Très bien: été"), std::string::npos) << hl_text(w);
+    // Overtype replaces the character under the caret; Insert pushes the rest right.
+    hl_key(TK_KEY_LINE_START);
+    hl_type("M");
+    hl_key(TK_KEY_INSERT);
+    EXPECT_NE(hl_text(w).find("Ins"), std::string::npos) << hl_text(w);
+    hl_type("«");
+    hl_key(TK_KEY_LINE_END);
+    hl_key(TK_KEY_BACKSPACE); // closes up in insert mode
+    hl_key(TK_KEY_INSERT);
+    EXPECT_NE(hl_text(w).find("Ovr"), std::string::npos) << hl_text(w);
+    // A word typed past the line's end wraps, accented letters and all.
+    hl_type(" à la fin");
+    ASSERT_EQ(form_get_value(200, &l), 1);
+    ASSERT_EQ(sl_count(l), 2);
+    EXPECT_STREQ(sl_text(sl_at(l, 0)), "M«rès bien: ét à la");
+    EXPECT_STREQ(sl_text(sl_at(l, 1)), "fin");
+    sl_free(l);
+}
+
+TEST_F(Keys, NoteLinesStayWithinTheirStoredSize) {
+    TkWindow *w = open({"I 0 0 40 6 'N' 1", "G 0 0 40 6 1", "N 200 1 1 20 2"});
+    ASSERT_NE(w, nullptr);
+    form_set_byte_limit(200, 6);
+    int beeps = hl_beeps();
+    hl_type("éééé"); // eight bytes: the fourth does not fit
+    EXPECT_EQ(hl_beeps(), beeps + 1);
+    StrList *l = nullptr;
+    ASSERT_EQ(form_get_value(200, &l), 1);
+    EXPECT_STREQ(sl_text(sl_first(l)), "ééé");
+    sl_free(l);
+}
+
+TEST_F(Keys, EditingKeysOfTheWindowedBuild) {
+    TkWindow *w = open(kControls);
+    ASSERT_NE(w, nullptr);
+    hl_clipboard_keys(1);
+    form_set_value(100, "Grüße");
+    hl_key(TK_KEY_FIRST);
+    struct {
+        int key, shift, control, alt;
+        const char *clip;   // the clipboard afterwards (nullptr: not checked)
+        const char *value;  // the typed text afterwards
+        const char *events; // the callback's
+    } steps[] = {
+        {'c' - 96, 0, 1, 0, "Grüße", nullptr, ""}, // Ctrl+C copies the selected value
+        {TK_KEY_LINE_END, 0, 0, 0, nullptr, "Grüße", ""},
+        {TK_KEY_LEFT, 1, 0, 0, nullptr, nullptr, ""}, // selects the e
+        {'x' - 96, 0, 1, 0, "e", "Grüß", ""},         // Ctrl+X cuts it
+        {TK_KEY_LINE_START, 0, 0, 0, nullptr, nullptr, ""},
+        {'v' - 96, 0, 1, 0, nullptr, "eGrüß", ""},                // Ctrl+V pastes at the caret
+        {'z' - 96, 0, 1, 0, nullptr, "Grüß", ""},                 // Ctrl+Z undoes the paste
+        {'z' - 96, 0, 1, 0, nullptr, "eGrüß", ""},                // and again redoes it
+        {'a' - 96, 0, 1, 0, nullptr, nullptr, ""},                // Ctrl+A selects all
+        {TK_KEY_INSERT, 0, 1, 0, "eGrüß", nullptr, ""},           // Ctrl+Insert copies
+        {TK_KEY_CLEAR, 1, 0, 0, "eGrüß", "", ""},                 // Shift+Delete cuts
+        {TK_KEY_INSERT, 1, 0, 0, nullptr, "eGrüß", ""},           // Shift+Insert pastes
+        {'g', 0, 0, 1, nullptr, nullptr, "100, leave, enter, 1"}, // Alt+G: ~Go
+    };
+    for (auto &s : steps) {
+        log.clear();
+        hl_key(s.key, s.shift, s.control, s.alt);
+        if (s.clip) {
+            EXPECT_EQ(hl_clipboard_text(), s.clip) << s.key;
+        }
+        if (s.value) {
+            EXPECT_STREQ(form_current()->edit.text, s.value) << s.key;
+        }
+        EXPECT_EQ(log.str(), s.events) << s.key;
+    }
+    EXPECT_EQ(text_of(100), "eGrüß");
+    // Ctrl+S, the marked letter with Ctrl, still presses the button; Ctrl+C no longer
+    // does anything of the kind with the focus on a button.
+    log.clear();
+    hl_key('s' - 96, 0, 1);
+    EXPECT_EQ(log.str(), "leave, enter, 2");
+}
+
+TEST_F(Keys, ControlLettersPressButtonsInTheTerminalBuild) {
+    TkWindow *w = open(kControls);
+    ASSERT_NE(w, nullptr);
+    hl_type("abc");
+    hl_key('b' - 96, 0, 1); // Ctrl+B: ~Box
+    EXPECT_EQ(log.str(), "100, leave, enter, 200");
+    log.clear();
+    hl_key('g', 0, 0, 1); // Alt with a letter no menu has works as Ctrl with it
+    EXPECT_EQ(log.str(), "leave, enter, 1");
+}
+
+} // namespace
