@@ -50,10 +50,10 @@ void key_input(const Input &in) {
             return;
         }
         if (in.key == TK_KEY_F(10) || in.alt) return; // no menu bar on the graph screen
-        cell_key(in.key, in.shift, in.control, 0);
+        cell_key(in.key, in.shift, in.control, 0, in.ch);
         return;
     }
-    cell_key(in.key, in.shift, in.control, in.alt);
+    cell_key(in.key, in.shift, in.control, in.alt, in.ch);
 }
 
 void mouse_input(const Input &in) {

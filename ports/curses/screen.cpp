@@ -72,10 +72,15 @@ void draw_control(Grid &g, const TkControl *c, int x0, int y0, int active) {
         if (!c->enabled && !mono()) bg = COL_WHITE;
         if ((int)t.size() > width - 2) t.resize(std::max(width - 2, 0));
         int at = std::max((width - (int)t.size()) / 2, width >= 2 ? 1 : 0);
+        // The focused button points at its caption: [>Save<].
+        int left = c->focused && width >= 2 ? std::max(at - 1, 0) : -1;
+        int right = c->focused && width >= 2 ? std::min(at + (int)t.size(), width - 1) : -1;
         for (int i = 0; i < width; i++) {
             char32_t ch = U' ';
             if (width >= 2 && i == 0) ch = U'[';
             if (width >= 2 && i == width - 1) ch = U']';
+            if (i == left) ch = U'>';
+            if (i == right) ch = U'<';
             int k = i - at;
             int a = attr;
             int f = fg;
@@ -96,6 +101,7 @@ void draw_control(Grid &g, const TkControl *c, int x0, int y0, int active) {
     case TK_RADIO_BUTTON: {
         const char32_t *mark =
             c->kind == TK_CHECK_BOX ? (c->check ? U"[X]" : U"[ ]") : (c->check ? U"(*)" : U"( )");
+        if (c->focused) mark = c->check ? (c->kind == TK_CHECK_BOX ? U">X<" : U">*<") : U"> <";
         for (int i = 0; i < 3; i++)
             g.put(x0 + c0 + i, y0 + mid, mark[i], wfg, wbg, base);
         for (size_t i = 0; i < t.size(); i++)
@@ -117,6 +123,32 @@ void draw_control(Grid &g, const TkControl *c, int x0, int y0, int active) {
     }
     }
     (void)active;
+}
+
+// The edit field the caret stands in (a strip of cells) is being typed into:
+// it gets its own colour, so the focused field differs from the others also
+// while its value is no longer shown highlighted.
+void mark_typed_field(Grid &g, TkWindow *w, int x0, int y0, int cc, int cr) {
+    const TkCanvas &cv = w->canvas;
+    auto strip = [&](int c) {
+        return c >= 0 && c < cv.cols && (cv.cells[(size_t)cr * cv.cols + c].attr & CELL_ATTR_STRIP);
+    };
+    int c0 = cc, c1 = cc;
+    if (!strip(cc)) {
+        if (!strip(cc - 1)) return; // the caret after the field's last cell
+        c0 = c1 = cc - 1;
+    }
+    while (strip(c0 - 1))
+        c0--;
+    while (strip(c1 + 1))
+        c1++;
+    for (int c = c0; c <= c1; c++)
+        if (Glyph *s = g.at(x0 + c, y0 + cr)) {
+            if (mono())
+                s->attr |= GLYPH_BOLD;
+            else if (s->bg == COL_CYAN)
+                s->bg = COL_YELLOW;
+        }
 }
 
 // The canvas of a window into the grid at screen cell (x0, y0), rows from
@@ -208,6 +240,7 @@ void screen_compose(Grid &g, int *cursor_col, int *cursor_row) {
                 y0 + cr >= top) {
                 *cursor_col = x0 + cc;
                 *cursor_row = y0 + cr;
+                mark_typed_field(g, w, x0, y0, cc, cr);
             }
         }
     }

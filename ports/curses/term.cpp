@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <ctime>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
@@ -97,6 +98,9 @@ int term_start(void) {
     meta(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    // Pasted text comes marked, so that it is typed into the focused field.
+    fputs("\033[?2004h", stdout);
+    fflush(stdout);
     mouseinterval(0);
     colours = has_colors() && video != VIDEO_MONO;
     if (has_colors()) {
@@ -117,6 +121,10 @@ void term_stop(void) {
     curs_set(1);
     endwin();
     fflush(stdout);
+    // Also from the fatal-signal handler: write, not stdio.
+    static const char off[] = "\033[?2004l";
+    if (write(1, off, sizeof off - 1) < 0) {
+    }
 }
 
 int term_active(void) {
@@ -157,14 +165,33 @@ static Input make_key(int key, int shift = 0, int control = 0, int alt = 0) {
     return in;
 }
 
+// Text pasted into the terminal (between the bracketed-paste marks) is typed,
+// never taken as keys: line breaks and tabs become blanks.
+static int pasting = 0;
+
 // A plain character (after Escape when alt is set).
 static Input char_key(wint_t ch, int alt) {
+    if (pasting) {
+        if (ch == 13 || ch == 10 || ch == 9) ch = ' ';
+        if (ch < 32 || ch == 127) return make_key(0);
+        alt = 0;
+    }
+    if (ch >= 0xA0 && iswprint(ch) && !alt) {
+        Input in = make_key(TK_KEY_CHAR);
+        in.ch = (uint32_t)ch;
+        return in;
+    }
+    if (ch >= 32 && ch <= 126 && !alt) {
+        Input in = make_key((int)ch);
+        in.ch = (uint32_t)ch;
+        return in;
+    }
     if (ch == 13 || ch == 10) return make_key(TK_KEY_ENTER, 0, 0, alt);
     if (ch == 9) return make_key(TK_KEY_TAB, 0, 0, alt);
     if (ch == 8 || ch == 127) return make_key(TK_KEY_BACKSPACE, 0, 0, alt);
     if (ch == 27) return make_key(TK_KEY_ESCAPE, 0, 0, alt);
     if (ch >= 1 && ch <= 26) return make_key((int)ch, 0, 1, alt);
-    if (ch < 32) return make_key(0);
+    if (ch < 32 || ch > 126) return make_key(0); // no code of its own (a named key's)
     if (alt && ch >= 'A' && ch <= 'Z') return make_key((int)ch + 32, 1, 0, 1);
     return make_key((int)ch, 0, 0, alt);
 }
@@ -273,13 +300,21 @@ static Input decode(int r, wint_t ch) {
         timeout(-1);
         if (r2 == OK && (next == '[' || next == 'O')) {
             // A key sequence the terminal description does not know: skip it
-            // to its final byte rather than type its characters.
+            // to its final byte rather than type its characters. The
+            // bracketed-paste marks ESC [200~ and ESC [201~ open and close a paste.
             timeout(30);
+            char seq[20];
+            int n = 0;
             for (int i = 0; i < 16; i++) {
                 wint_t b;
-                if (get_wch(&b) != OK || (b >= 0x40 && b <= 0x7E)) break;
+                if (get_wch(&b) != OK) break;
+                if (b < 128) seq[n++] = (char)b;
+                if (b >= 0x40 && b <= 0x7E) break;
             }
+            seq[n] = '\0';
             timeout(-1);
+            if (next == '[' && strcmp(seq, "200~") == 0) pasting = 1;
+            if (next == '[' && strcmp(seq, "201~") == 0) pasting = 0;
             return none;
         }
         if (r2 == OK && next != 27) return char_key(next, 1);

@@ -9,6 +9,7 @@
 
 #include "ports/cell/cell.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ int term_video_parse(const char *value);
 enum { IN_NONE = 0, IN_KEY, IN_MOUSE, IN_RESIZE, IN_HANGUP };
 struct Input {
     int kind;
-    int key; // toolkit key code
+    int key;     // toolkit key code
+    uint32_t ch; // the character typed (TK_KEY_CHAR beyond ASCII), 0 for none
     int shift, control, alt;
     int col, row;     // IN_MOUSE: screen cell
     int button;       // 1 left, 4 wheel up, 5 wheel down

@@ -366,6 +366,12 @@ void tk_window_close(TkWindow *w) {
                                  [w](const QtQueued &q) { return q.window == w; }),
                   S.queue.end());
     qt_controls_drop(w);
+    if (w->view) {
+        // The view goes later, with its frame; its caret timer must not reach
+        // the window, which is freed first.
+        w->view->blink->stop();
+        w->view->window = nullptr;
+    }
     if (w->sub) {
         S.syncing++;
         w->sub->hide();

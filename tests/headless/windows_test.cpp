@@ -164,13 +164,13 @@ TEST_F(Windows, ControlsShowOverTheCanvasAndNotifyWithTheirId) {
 
     seen[a].clear();
     hl_click(a, 5, 0);  // the button
-    hl_click(a, 1, 3);  // the disabled radio button: nothing
+    hl_click(a, 1, 3);  // the disabled radio button: a click on the window there
     hl_click(a, 20, 0); // scroll bar: up arrow
     hl_click(a, 20, 5); // down arrow
     hl_click(a, 20, 3); // below the thumb (row 1)
     hl_click(a, 10, 5); // the canvas
-    EXPECT_EQ(seen[a], (std::vector<std::string>{"control 1 0", "control 100 1", "control 100 2",
-                                                 "control 100 4", "mouse 84,88"}));
+    EXPECT_EQ(seen[a], (std::vector<std::string>{"control 1 0", "mouse 12,56", "control 100 1",
+                                                 "control 100 2", "control 100 4", "mouse 84,88"}));
     // Controls leave their state to the program.
     EXPECT_EQ(tk_control_check(check), 1);
     EXPECT_EQ(tk_scroll_pos(sb), 0);

@@ -99,8 +99,8 @@ if [ -n "$HAVE_SAVINGS" ]; then
     type_text 10
     keys Down
     type_text 10
-    # Leaving the field takes its value; Recalc (Ctrl+R) is enabled then.
-    keys Down
+    # Ctrl+R right after the fourth value: the field is taken first, which
+    # enables Recalc, and then it solves.
     keys C-r
     # 1000 at 10 % for 10 years plus 100 a year at the start of each year.
     wait_for "4,34" || fail "Recalc did not solve the ending balance"

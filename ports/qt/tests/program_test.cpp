@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -452,4 +453,121 @@ TEST_F(Program, FundProjectionFromTheReportRecalculates) {
     // 5,000 at 8% for 7 years is 8,569 before the fund's load and expenses.
     EXPECT_GT(end, 5000);
     EXPECT_LE(end, 8570);
+}
+
+namespace {
+
+// The note of the fund detail window as one text (its lines joined by " / ").
+std::string note_text(TkWindow *w) {
+    std::vector<std::string> lines;
+    form_set_current_for_tests(form_of_window(w));
+    StrList *l = nullptr;
+    std::string out;
+    if (form_get_value(DETAIL_ID_NOTE, &l)) {
+        for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
+            out += (out.empty() ? "" : " / ") + std::string(sl_text(e));
+        sl_free(l);
+    }
+    return out;
+}
+
+TkWindow *front_titled(const char *prefix) {
+    TkWindow *w = tk_active_window();
+    return w && w->sub && w->sub->windowTitle().startsWith(prefix) ? w : nullptr;
+}
+
+std::vector<int> seen_events;
+int record_events(int event, FormEvent *ev) {
+    if (event != FE_REDRAWN && event != FE_ACTIVATE) seen_events.push_back(event);
+    return event != FE_CANCEL;
+}
+
+} // namespace
+
+TEST_F(Program, NoteTypedWithAccentsIsStoredInTheDatabase) {
+    TkWindow *report = open_fund_report();
+    if (!report) GTEST_SKIP() << "the fund selection and report screens are not in the program yet";
+    ASSERT_TRUE(press(report, "Detail"));
+    TkWindow *detail = front_titled("Fund Detail");
+    ASSERT_NE(detail, nullptr);
+    form_set_current_for_tests(form_of_window(detail));
+    ASSERT_EQ(form_focus_id(), DETAIL_ID_NOTE);
+    // Keys that carry accented letters (as a keyboard layout delivers them:
+    // the key event's text), then an input method's composed text.
+    for (QChar c : QString::fromUtf8("Très bien: été"))
+        QTest::sendKeyEvent(QTest::Click, detail->view,
+                            c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown,
+                            QString(c), Qt::NoModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(" — ça va"));
+    QApplication::sendEvent(detail->view, &commit);
+    spin();
+    EXPECT_EQ(note_text(detail), "Très bien: été — ça va");
+    QTest::keyClick(detail->view, Qt::Key_S, Qt::ControlModifier); // ~Save
+    spin();
+    QTest::keyClick(detail->view, Qt::Key_Escape);
+    spin();
+    // Opened again, the note comes from the database.
+    ASSERT_TRUE(press(report, "Detail"));
+    detail = front_titled("Fund Detail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(note_text(detail), "Très bien: été — ça va");
+}
+
+TEST_F(Program, ClipboardKeysKeepTheirPlatformMeaning) {
+    seen_events.clear();
+    TkWindow *w = form_open(FORM_SAVINGS, record_events, 0);
+    ASSERT_NE(w, nullptr);
+    spin();
+    QClipboard *clip = QGuiApplication::clipboard();
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(w->view, k, m);
+        spin();
+    };
+    auto typed = [&] {
+        form_set_current_for_tests(form_of_window(w));
+        return std::string(form_of_window(w)->edit.text);
+    };
+    QTest::keyClicks(w->view, "2500");
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::ControlModifier); // copies; once pressed ~Cancel
+    EXPECT_EQ(clip->text().toStdString(), "2500");
+    EXPECT_EQ(tk_active_window(), w);
+    key(Qt::Key_End);
+    key(Qt::Key_Left, Qt::ShiftModifier); // selects the last 0
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(clip->text().toStdString(), "0");
+    EXPECT_EQ(typed(), "250");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(typed(), "2500");
+    key(Qt::Key_End);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(typed(), "25000");
+    key(Qt::Key_Home);
+    key(Qt::Key_Insert, Qt::ShiftModifier); // pastes too
+    EXPECT_EQ(typed(), "025000");
+    // Alt with a button's marked letter presses it where no menu owns the letter.
+    seen_events.clear();
+    key(Qt::Key_R, Qt::AltModifier); // ~Recalc
+    ASSERT_FALSE(seen_events.empty());
+    EXPECT_EQ(seen_events.back(), FORM_ID_ACCEPT);
+    form_set_current_for_tests(form_of_window(w));
+    double start = 0;
+    ASSERT_TRUE(form_get_value(PROJ_ID_START, &start));
+    EXPECT_DOUBLE_EQ(start, 25000);
+    tk_window_close(w);
+    spin();
+    // In a report list Ctrl+C is Edit > Copy, and the menu says so.
+    QAction *copy = nullptr;
+    for (QAction *a : qt_state().actions)
+        if (a->data().toInt() == 513) copy = a;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->text().endsWith("\tCtrl+C")) << copy->text().toStdString();
+    TkWindow *report = open_fund_report();
+    if (!report) GTEST_SKIP() << "the fund selection and report screens are not in the program yet";
+    clip->setText("nothing");
+    QTest::keyClick(report->view, Qt::Key_C, Qt::ControlModifier);
+    spin();
+    EXPECT_NE(clip->text().toStdString(), "nothing");
+    EXPECT_EQ(tk_active_window(), report); // not closed by ~Close
 }
