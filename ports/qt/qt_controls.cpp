@@ -233,6 +233,7 @@ int tk_control_check(TkControl *c) {
 // is drawn as after a Tab. Losing it hands the focus back to the window's view.
 void tk_control_focus(TkControl *c, int focused) {
     if (!live(c)) return;
+    c->focused = focused != 0;
     if (focused) {
         c->widget->setFocus(Qt::TabFocusReason);
         c->widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);

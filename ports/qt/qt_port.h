@@ -62,6 +62,7 @@ struct TkControl {
     int kind, id;
     TkRect rect;
     int checked;
+    int focused;       // holds the program's keyboard focus (tk_control_focus)
     int min, max, pos; // scroll bars
     QPointer<QWidget> widget;
 };

@@ -74,7 +74,12 @@ void sync_qt(void) {
     TkWindow *front = front_visible();
     if (front && front->sub) {
         S.mdi->setActiveSubWindow(front->sub);
-        if (front->view) front->view->setFocus(Qt::OtherFocusReason);
+        // The control that holds the program's focus keeps Qt's, so its frame shows.
+        QWidget *focus = front->view;
+        for (TkControl *c : front->controls)
+            if (c->focused && c->widget) focus = c->widget;
+        if (focus)
+            focus->setFocus(focus == front->view ? Qt::OtherFocusReason : Qt::TabFocusReason);
     }
     S.syncing--;
 }

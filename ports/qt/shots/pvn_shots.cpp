@@ -8,7 +8,8 @@
 //     graph:<index>      open a graph definition filled with two growing series
 //     click:<caption>    click the push button of the active window with that caption
 //     type:<text>        type the text into the active window
-//     key:<name>         press Tab, Enter, Escape, Down, Up, F1..F12
+//     key:<name>         press Tab, Enter, Escape, Down, Up, PageDown, Left, Right,
+//                        Space, Home, End, Insert, F1..F12
 //     wait:<ms>          let the program run a while
 //     shot:<file.png>    save a picture of the main window
 //     text:<file.txt>    save the title and controls of each shown window
@@ -86,7 +87,9 @@ int key_of(const std::string &name) {
         const char *name;
         int key;
     } keys[] = {{"Tab", Qt::Key_Tab},   {"Enter", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
-                {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},        {"PageDown", Qt::Key_PageDown}};
+                {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},        {"PageDown", Qt::Key_PageDown},
+                {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},  {"Space", Qt::Key_Space},
+                {"Home", Qt::Key_Home}, {"End", Qt::Key_End},      {"Insert", Qt::Key_Insert}};
     for (auto k : keys)
         if (name == k.name) return k.key;
     if (name.size() >= 2 && name[0] == 'F') return Qt::Key_F1 + atoi(name.c_str() + 1) - 1;
@@ -162,6 +165,9 @@ int main(int argc, char **argv) {
     if (!tk_single_instance(TK_PROGRAM_NAME)) return 1;
     if (!qt_main_window_create()) return 1;
     if (!app_startup()) return 1;
+    // Without a window manager nobody activates the window; the pictures
+    // show it active, as a user sees it, with the focus drawn.
+    qt_state().main_frame->activateWindow();
     QTimer::singleShot(800, qApp, step_later);
     int status = app.exec();
     qt_reset();

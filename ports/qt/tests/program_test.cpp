@@ -571,3 +571,30 @@ TEST_F(Program, ClipboardKeysKeepTheirPlatformMeaning) {
     EXPECT_NE(clip->text().toStdString(), "nothing");
     EXPECT_EQ(tk_active_window(), report); // not closed by ~Close
 }
+
+TEST_F(Program, FocusedButtonHasQtsFocusFrame) {
+    // The About box has no field: its first button has the focus from the start.
+    TkWindow *about = tk_active_window();
+    ASSERT_NE(about, nullptr);
+    QWidget *first = control_widget(about, FORM_ID_ACCEPT);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    TkWindow *w = form_open(FORM_SAVINGS, keep_open, 0);
+    ASSERT_NE(w, nullptr);
+    spin();
+    QTest::keyClick(w->view, Qt::Key_Tab); // the inflation group
+    QTest::keyClick(w->view, Qt::Key_Tab); // Recalc
+    spin();
+    QWidget *recalc = control_widget(w, FORM_ID_ACCEPT);
+    ASSERT_NE(recalc, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), recalc)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "none");
+    EXPECT_TRUE(recalc->window()->testAttribute(Qt::WA_KeyboardFocusChange));
+    QTest::keyClick(w->view, Qt::Key_Tab); // Graph, then back to the fields
+    QTest::keyClick(w->view, Qt::Key_Tab);
+    QTest::keyClick(w->view, Qt::Key_Tab);
+    spin();
+    EXPECT_EQ(QApplication::focusWidget(), w->view);
+    tk_window_close(w);
+}
