@@ -121,9 +121,11 @@ void draw_control(Grid &g, const TkControl *c) {
             s[at + i] = t[i];
         if (c->focused && width >= 2) {
             // The focused button points at its caption: [>Save<], as message boxes mark theirs.
+            // A caption that fills the button puts the marks on its brackets.
             int end = at + (int)t.size();
-            s[at > 1 ? at - 1 : 0] = U'>';
-            s[end < width - 1 ? end : width - 1] = U'<';
+            bool fills = at <= 1;
+            s[fills ? 0 : at - 1] = U'>';
+            s[fills || end > width - 1 ? width - 1 : end] = U'<';
         }
         g.text(c0, mid, s, attr);
         break;

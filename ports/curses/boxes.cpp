@@ -16,7 +16,8 @@
 namespace {
 
 int mono(void) {
-    return term_video() == VIDEO_MONO;
+    // No colours to show fields, focus and the menu: attributes instead.
+    return term_video() == VIDEO_MONO || !term_colours();
 }
 
 struct BoxColours {

@@ -8,7 +8,8 @@
 namespace {
 
 int mono(void) {
-    return term_video() == VIDEO_MONO;
+    // No colours to show fields, focus and the menu: attributes instead.
+    return term_video() == VIDEO_MONO || !term_colours();
 }
 
 void draw_drop(Grid &g, const CellMenuTitle &m, int sel) {

@@ -12,7 +12,8 @@ std::vector<Overlay *> overlays;
 int waiting = 0;
 
 int mono(void) {
-    return term_video() == VIDEO_MONO;
+    // No colours to show fields, focus and the menu: attributes instead.
+    return term_video() == VIDEO_MONO || !term_colours();
 }
 
 // The plain caption and the cell index of its mnemonic letter (-1 for none).
@@ -73,8 +74,12 @@ void draw_control(Grid &g, const TkControl *c, int x0, int y0, int active) {
         if ((int)t.size() > width - 2) t.resize(std::max(width - 2, 0));
         int at = std::max((width - (int)t.size()) / 2, width >= 2 ? 1 : 0);
         // The focused button points at its caption: [>Save<].
-        int left = c->focused && width >= 2 ? std::max(at - 1, 0) : -1;
-        int right = c->focused && width >= 2 ? std::min(at + (int)t.size(), width - 1) : -1;
+        // A caption that fills the button puts the marks on its brackets.
+        int fills = at <= 1;
+        int left = c->focused && width >= 2 ? (fills ? 0 : at - 1) : -1;
+        int right = c->focused && width >= 2
+                        ? (fills ? width - 1 : std::min(at + (int)t.size(), width - 1))
+                        : -1;
         for (int i = 0; i < width; i++) {
             char32_t ch = U' ';
             if (width >= 2 && i == 0) ch = U'[';

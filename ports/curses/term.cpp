@@ -139,6 +139,9 @@ int term_rows(void) {
 int term_utf8(void) {
     return utf8;
 }
+int term_colours(void) {
+    return !started || colours;
+}
 int term_video(void) {
     return video;
 }

@@ -24,6 +24,9 @@ int term_cols(void);
 int term_rows(void);
 // The terminal shows UTF-8 (box drawing, braille); otherwise plain ASCII.
 int term_utf8(void);
+// The terminal shows colours (1 too before the terminal is started, so that
+// screens composed off-line look as on a colour terminal).
+int term_colours(void);
 
 // VIDEO: the display choice. HIGH braille dots (2 × 4 per cell), MED
 // quadrant blocks (2 × 2), LOW one ASCII mark per cell; MONO braille without colour.
