@@ -197,8 +197,11 @@ StrList *rpt_family_columns(void) {
 }
 
 void copy_text_to_clipboard(StrList *list) {
-    if (!tk_clipboard_available()) { // the character-mode build has no clipboard
+    if (!tk_clipboard_available()) {
+        // Only a terminal that does not take clipboard text lacks one; say so
+        // rather than seem to have copied.
         sl_free(list);
+        tk_note_box("%s", "This terminal has no clipboard.");
         return;
     }
     if (!list) {

@@ -409,7 +409,7 @@ enum {
 };
 
 // ---- Clipboard -----------------------------------------------------------------
-int tk_clipboard_available(void); // 0 in the character-mode build
+int tk_clipboard_available(void); // 0 in a terminal that takes no clipboard text
 // 1 where Ctrl+C, X, V, A and Z keep the platform's editing meaning (copy,
 // cut, paste, select all, undo) and a button's marked letter goes with Alt;
 // 0 where Ctrl+letter presses the button with that marked letter.

@@ -105,6 +105,14 @@ int print_job_finish(int ok);
 // Prints the full-screen graph window (F3).
 void print_graph_screen(TkWindow *w);
 
+// ---- Clipboard --------------------------------------------------------------------------
+// Whether the terminal takes text for the clipboard (OSC 52): inside tmux when
+// its set-clipboard option is on, elsewhere when the terminal's description
+// declares it.
+int term_clipboard_allowed(void);
+// Sends the text (lines ended by "\r\n") to the terminal's clipboard; 1 when sent.
+int term_clipboard_put(const char *text);
+
 // ---- Start-up ----------------------------------------------------------------------------
 // Copies "VIDEO", "DBPATH" and "DBMEM" between the settings file and the environment.
 void env_settings_exchange(void);

@@ -6,8 +6,9 @@
 // does its own way. Message boxes, the question box, resource dialogs,
 // file dialogs and the printer setup: ports/curses/boxes.cpp through the cell
 // layer's hooks. Print jobs: laid out by the cell layer, sent to their
-// destination by ports/curses/print.cpp. Clipboard: none (the put functions
-// return 0). Beep: the terminal's. Memory, resources and string lists are the core's.
+// destination by ports/curses/print.cpp. Clipboard: text through the
+// terminal (OSC 52) where it allows it, ports/curses/clipboard.cpp. Beep: the terminal's. Memory,
+// resources and string lists are the core's.
 #include "toolkit/toolkit.h"
 #include "ports/cell/cell.h"
 #include "ports/curses/port.h"
@@ -33,9 +34,10 @@ int tk_print_end(TkPrintJob *job) {
     if (!job) return 0;
     return print_job_finish(cell_print_end(job));
 }
-// No clipboard in a terminal: nothing is put there.
+// Text goes to the terminal's clipboard where the terminal allows it
+// (ports/curses/clipboard.cpp); pictures never do.
 int tk_clipboard_put_text(const char *text) {
-    return 0;
+    return term_clipboard_put(text);
 }
 int tk_clipboard_put_picture(TkWindow *w, const TkRect *r) {
     return 0;
@@ -66,7 +68,7 @@ void tk_fatal_box(const char *format, ...) {
     va_end(ap);
 }
 int tk_clipboard_available(void) {
-    return 0;
+    return term_clipboard_allowed();
 }
 // Ctrl+letter presses the button with that marked letter; a terminal pastes
 // by typing (bracketed paste), so there is nothing to read back.

@@ -14,16 +14,6 @@ source "$2/tests/scripts/tmux_common.inc"
 
 sum() { cksum <"$1"; }
 
-# A new savings projection with four values; Recalc solves the fifth.
-new_savings() {
-    keys M-p
-    wait_for "Annuity Projection" || fail "Alt+P did not open the Projection menu"
-    keys Enter
-    wait_for "Enter four of the following fields" || fail "no savings projection window"
-    type_text 1000; keys Down; type_text 100; keys Down; type_text 10; keys Down; type_text 10
-    keys Down C-r
-    wait_for "4,34" || fail "Recalc did not solve the ending balance"
-}
 # Opens the Save dialog of the active projection (File > Save).
 save_dialog() {
     keys M-f
@@ -38,7 +28,7 @@ if [ -n "$HAVE_ABOUT" ]; then wait_for "About" && keys Escape; fi
 
 # ---- Save As onto the database: refused, the dialog stays, the database is whole.
 db_before=$(sum "$WORK/data/PVN.d01")
-new_savings
+open_solved_savings
 save_dialog
 # The suggested name is selected: typing replaces it.
 screen | grep -q "Name:.*Untitled" || fail "the Save dialog does not suggest Untitled"
@@ -99,8 +89,6 @@ screen | grep -q "Ab12Cd" && fail "the Open dialog shows a temporary file"
 keys Escape
 wait_gone "Name:" || fail "Escape did not close the Open dialog"
 
-keys M-q
-if wait_for "Discard" 2; then keys d; fi
-wait_ended || fail "Alt+Q did not end the program"
+quit_pvn
 [ "$(sum "$WORK/data/PVN.d01")" = "$db_before" ] || fail "the database file changed"
 echo "tmux_files: ok"

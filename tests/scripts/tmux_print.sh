@@ -35,20 +35,8 @@ start_and_print() {
     start_pvn XDG_CONFIG_HOME="$CONFIG"
     wait_for "Compare" || fail "no menu bar"
     if [ -n "$HAVE_ABOUT" ]; then wait_for "About" && keys Escape; fi
-    keys M-p
-    wait_for "Annuity Projection" || fail "Alt+P did not open the Projection menu"
-    keys Enter
-    wait_for "Enter four of the following fields" || fail "no savings projection window"
-    type_text 1000; keys Down; type_text 100; keys Down; type_text 10; keys Down; type_text 10
-    keys Down C-r
-    wait_for "4,34" || fail "Recalc did not solve the ending balance"
+    open_solved_savings
     keys F3
-}
-quit_pvn() {
-    keys M-q
-    if wait_for "Discard" 2; then keys d; fi
-    wait_ended || fail "Alt+Q did not end the program"
-    stop_tmux
 }
 
 # ---- A command stored in PVN.ini is not run; the job goes to a file.
