@@ -44,6 +44,7 @@
 #include <cstring>
 #include <cerrno>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -109,6 +110,14 @@ int correct(QtPrintSetup *s) {
     memset(s->file + fn, 0, sizeof s->file - fn);
     for (size_t i = 0; i < fn; i++)
         if ((unsigned char)s->file[i] < 32) s->file[i] = '_';
+    // The file is a PDF: a stored name cannot make a job write some other
+    // kind of file (a start-up script, a desktop entry) that is not there yet.
+    if (fn > 0 && (fn < 4 || strcasecmp(s->file + fn - 4, ".pdf") != 0)) {
+        if (fn + 4 < sizeof s->file)
+            memcpy(s->file + fn, ".pdf", 4);
+        else
+            memset(s->file, 0, sizeof s->file);
+    }
     if (s->orientation > 1) s->orientation = 0;
     if (s->page_size < 0 || s->page_size >= QPageSize::Custom) s->page_size = QPageSize::A4;
     s->copies = std::clamp<int16_t>(s->copies, 1, 99);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -520,13 +521,13 @@ TEST_F(Port, SaveDialogNeverReplacesAFileUnasked) {
     struct Step {
         const char *typed;
         const char *said; // the box that comes up
-        Qt::Key answer;   // the key that answers it
+        bool replace;     // answered with Replace, else with Enter (the default)
     };
     const Step steps[] = {
-        {"PVN.d01", "'PVN.d01' is not a projection file", Qt::Key_Return},
-        {"old", "'old.pvn' is a folder", Qt::Key_Return},
-        {"plan", "'plan.pvn' already exists. Replace it?", Qt::Key_Return}, // keeps it
-        {"plan", "'plan.pvn' already exists. Replace it?", Qt::Key_R},
+        {"PVN.d01", "'PVN.d01' is not a projection file", false},
+        {"old", "'old.pvn' is a folder", false},
+        {"plan", "'plan.pvn' already exists. Replace it?", false}, // Enter keeps it
+        {"plan", "'plan.pvn' already exists. Replace it?", true},
     };
     std::vector<std::string> said;
     when_modal([&](QWidget *m) {
@@ -536,16 +537,27 @@ TEST_F(Port, SaveDialogNeverReplacesAFileUnasked) {
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->selectedText(), "Untitled"); // typing replaces the suggestion
         for (const Step &step : steps) {
-            when_modal([&said, &step](QWidget *box) {
-                QMessageBox *mb = qobject_cast<QMessageBox *>(box);
-                ASSERT_NE(mb, nullptr);
+            // Waits for the message box itself (not the file dialog under it).
+            QTimer *t = new QTimer(fd);
+            t->setInterval(5);
+            QObject::connect(t, &QTimer::timeout, t, [t, &said, &step] {
+                QMessageBox *mb = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!mb || !mb->isVisible()) return;
+                t->stop();
                 said.push_back(mb->text().toStdString());
-                QTest::keyClick(mb, step.answer,
-                                step.answer == Qt::Key_R ? Qt::AltModifier : Qt::NoModifier);
+                if (step.replace) {
+                    for (QAbstractButton *b : mb->buttons())
+                        if (b->text() == "&Replace") b->click();
+                } else {
+                    QTest::keyClick(mb, Qt::Key_Return);
+                }
+                if (mb->isVisible()) mb->reject(); // never left waiting
             });
+            t->start();
             fd->selectFile(QString::fromStdString(dir.file(step.typed)));
             QMetaObject::invokeMethod(fd, "accept");
-            if (step.answer != Qt::Key_R) {
+            delete t;
+            if (!step.replace) {
                 EXPECT_TRUE(fd->isVisible()) << step.typed;
             }
         }
@@ -732,6 +744,8 @@ TEST_F(Port, StoredSetupIsCheckedAndCorrected) {
          [](unsigned char *s) { s[8] = 0xFF, s[9] = 0xFF, s[10] = 0xFF, s[11] = 0x7F; }},
         {"copies", [](unsigned char *s) { s[12] = 0, s[13] = 0x80; }},
         {"unterminated file", [](unsigned char *s) { memset(s + 144, 'a', 256); }},
+        {"not a PDF file",
+         [](unsigned char *s) { snprintf((char *)s + 144, 256, "/home/u/.profile"); }},
         {"printer of another machine",
          [](unsigned char *s) { s[6] = 1, snprintf((char *)s + 16, 128, "no-such-printer"); }},
     };
@@ -744,6 +758,12 @@ TEST_F(Port, StoredSetupIsCheckedAndCorrected) {
         EXPECT_FALSE(tk_print_setup_check(block, 512)) << d.what;
         EXPECT_EQ(block[143 + 256], 0) << d.what; // the file name ends inside its field
     }
+    unsigned char named[512];
+    memcpy(named, good, sizeof named);
+    named[6] = 2;
+    snprintf((char *)named + 144, 256, "/home/u/.profile");
+    EXPECT_TRUE(tk_print_setup_check(named, 512));
+    EXPECT_STREQ((char *)named + 144, "/home/u/.profile.pdf");
     EXPECT_FALSE(tk_print_setup_check(good, 100)); // another size is never touched
     mem_free(good);
 }
