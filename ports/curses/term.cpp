@@ -1,6 +1,8 @@
 // term: ncursesw start and restore, input decoding, painting of composed grids.
 #include "ports/curses/term.h"
 
+#include "ports/curses/keyseq.h"
+
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -235,6 +237,12 @@ static Input function_key(int code) {
         return make_key(TK_KEY_LINE_START);
     case KEY_END:
         return make_key(TK_KEY_LINE_END);
+    // With TERM=xterm* under tmux, screen or PuTTY, Home and End send the vt220
+    // keypad's Find and Select, which is what ncurses then reports.
+    case KEY_FIND:
+        return make_key(TK_KEY_LINE_START);
+    case KEY_SELECT:
+        return make_key(TK_KEY_LINE_END);
     case KEY_DC:
         return make_key(TK_KEY_DELETE);
     case KEY_SDC:
@@ -302,23 +310,35 @@ static Input decode(int r, wint_t ch) {
         int r2 = get_wch(&next);
         timeout(-1);
         if (r2 == OK && (next == '[' || next == 'O')) {
-            // A key sequence the terminal description does not know: skip it
-            // to its final byte rather than type its characters. The
-            // bracketed-paste marks ESC [200~ and ESC [201~ open and close a paste.
+            // A key sequence the terminal description does not know: read it
+            // to its final byte and decode it by its standard meaning, or skip
+            // it rather than type its characters. The bracketed-paste marks
+            // ESC [200~ and ESC [201~ open and close a paste.
+            char params[16];
+            int len = 0;
+            wint_t b = 0;
+            bool complete = false;
             timeout(30);
-            char seq[20];
-            int n = 0;
             for (int i = 0; i < 16; i++) {
-                wint_t b;
                 if (get_wch(&b) != OK) break;
-                if (b < 128) seq[n++] = (char)b;
-                if (b >= 0x40 && b <= 0x7E) break;
+                if (b >= 0x40 && b <= 0x7E) {
+                    complete = true;
+                    break;
+                }
+                if (len < (int)sizeof params) params[len++] = (char)b;
             }
-            seq[n] = '\0';
             timeout(-1);
-            if (next == '[' && strcmp(seq, "200~") == 0) pasting = 1;
-            if (next == '[' && strcmp(seq, "201~") == 0) pasting = 0;
-            return none;
+            if (!complete) return none;
+            if (next == '[' && b == '~' && len == 3 && memcmp(params, "200", 3) == 0) {
+                pasting = 1;
+                return none;
+            }
+            if (next == '[' && b == '~' && len == 3 && memcmp(params, "201", 3) == 0) {
+                pasting = 0;
+                return none;
+            }
+            KeySeq k = keyseq_decode((char)next, params, len, (char)b);
+            return k.key ? make_key(k.key, k.shift, k.control, k.alt) : none;
         }
         if (r2 == OK && next != 27) return char_key(next, 1);
         if (r2 == KEY_CODE_YES) {

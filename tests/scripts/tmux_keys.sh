@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# pvn-dos reads Home, End and F10 as the common terminals
+# send them, whatever their terminal description names: under TERM set to
+# xterm-256color, screen and vt100 in tmux, in the Getting Started viewer
+# (End shows the guide's last line, Home its first) and the menu bar (F10).
+# Arguments: BUILD_DIR SOURCE_DIR. Exit 77 skips (no tmux, no pvn-dos).
+set -u
+BUILD=$(cd "$1" && pwd)
+# shellcheck source=tests/scripts/tmux_common.inc
+source "$2/tests/scripts/tmux_common.inc"
+
+first="GETTING STARTED WITH POLVANE"
+last=$(grep -v '^ *$' "$SRC/resources/docs/pvnstart.txt" | tail -1 | sed 's/^ *//')
+
+for term in xterm-256color screen vt100; do
+    infocmp "$term" >/dev/null 2>&1 || { echo "note: no terminfo for $term"; continue; }
+    stop_tmux
+    start_pvn "TERM=$term" || fail "$term: pvn-dos did not start"
+    wait_for "About" || fail "$term: no About box"
+    keys M-g
+    wait_for "$first" || fail "$term: Alt+G did not open Getting Started"
+    # tmux sends Home and End as ESC [ 1 ~ and ESC [ 4 ~, F10 as ESC [ 21 ~.
+    keys End
+    wait_for "$last" || fail "$term: End did not go to the last line"
+    keys Home
+    wait_for "$first" || fail "$term: Home did not go to the first line"
+    keys Escape
+    wait_gone "$first" || fail "$term: Esc did not close the viewer"
+    keys F10
+    wait_for_line 1 "┌" || fail "$term: F10 did not open the menu bar"
+    keys Escape
+    echo "$term: Home, End and F10 work"
+done
