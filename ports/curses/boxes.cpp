@@ -15,9 +15,9 @@
 
 namespace {
 
+// No colours to show fields, focus and the menu: attributes instead.
 int mono(void) {
-    // No colours to show fields, focus and the menu: attributes instead.
-    return term_video() == VIDEO_MONO || !term_colours();
+    return term_mono();
 }
 
 struct BoxColours {

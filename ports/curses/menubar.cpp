@@ -7,9 +7,9 @@
 
 namespace {
 
+// No colours to show fields, focus and the menu: attributes instead.
 int mono(void) {
-    // No colours to show fields, focus and the menu: attributes instead.
-    return term_video() == VIDEO_MONO || !term_colours();
+    return term_mono();
 }
 
 void draw_drop(Grid &g, const CellMenuTitle &m, int sel) {
@@ -34,6 +34,9 @@ void draw_drop(Grid &g, const CellMenuTitle &m, int sel) {
         int on = cell_menu_enabled(me.command);
         int is_sel = (int)k == sel;
         int ifg = fg, ibg = bg, attr = on ? 0 : GLYPH_DIM;
+        // Without colour or dim text, enabled items are bold so that the
+        // disabled ones, plain, can still be told apart.
+        if (on && mono() && !term_can_dim()) attr |= GLYPH_BOLD;
         if (is_sel) {
             if (mono())
                 attr |= GLYPH_REVERSE;

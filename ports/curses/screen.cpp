@@ -11,9 +11,9 @@ namespace {
 std::vector<Overlay *> overlays;
 int waiting = 0;
 
+// No colours to show fields, focus and the menu: attributes instead.
 int mono(void) {
-    // No colours to show fields, focus and the menu: attributes instead.
-    return term_video() == VIDEO_MONO || !term_colours();
+    return term_mono();
 }
 
 // The plain caption and the cell index of its mnemonic letter (-1 for none).
@@ -362,8 +362,8 @@ void graph_screen_compose(Grid &g, TkWindow *w) {
         }
     std::string hint = "F3=Print Esc=Cancel";
     for (int c = 0; c < cols; c++)
-        g.put(c, rows - 1, U' ', COL_BLACK, COL_WHITE, video == VIDEO_MONO ? GLYPH_REVERSE : 0);
-    g.text(1, rows - 1, hint, COL_BLACK, COL_WHITE, video == VIDEO_MONO ? GLYPH_REVERSE : 0);
+        g.put(c, rows - 1, U' ', COL_BLACK, COL_WHITE, mono() ? GLYPH_REVERSE : 0);
+    g.text(1, rows - 1, hint, COL_BLACK, COL_WHITE, mono() ? GLYPH_REVERSE : 0);
 }
 
 std::vector<std::string> graph_screen_lines(TkWindow *w, int *has_dots) {

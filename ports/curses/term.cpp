@@ -147,6 +147,12 @@ int term_colours(void) {
 int term_video(void) {
     return video;
 }
+int term_mono(void) {
+    return video == VIDEO_MONO || !term_colours();
+}
+int term_can_dim(void) {
+    return !started || (termattrs() & A_DIM) != 0;
+}
 void term_set_video(int mode) {
     video = mode;
     if (!utf8 && video != VIDEO_MONO) video = VIDEO_LOW;

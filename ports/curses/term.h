@@ -32,6 +32,12 @@ int term_colours(void);
 // quadrant blocks (2 × 2), LOW one ASCII mark per cell; MONO braille without colour.
 enum { VIDEO_HIGH = 0, VIDEO_MED = 1, VIDEO_LOW = 2, VIDEO_MONO = 3 };
 int term_video(void);
+// The screen is drawn without colour: VIDEO asks for MONO, or the terminal
+// has no colours (TERM=vt100), so selection and focus show in reverse video.
+int term_mono(void);
+// The terminal can show dim text (vt100 cannot: there disabled items need
+// another mark).
+int term_can_dim(void);
 // Chooses the display mode (after the settings have been read).
 void term_set_video(int mode);
 // Reads the mode from a VIDEO value (nullptr or unknown: HIGH).
