@@ -18,6 +18,7 @@ enum : std::int16_t {
     FORM_FAMILY_REPORT = 1010,
     FORM_FUND_DETAIL = 1016,
     FORM_FUND_PROJECTION = 1018,
+    FORM_PROJECTION_TABLE = 1020,
     FORM_SWITCH_WINDOW = 1022,
     FORM_RISK_INTRO = 1024,
     FORM_INTERVIEW_1 = 1026, // pages 1..6 are 1026, 1028, ... 1036
@@ -73,6 +74,7 @@ enum : std::int16_t {
     PROJ_ID_LABEL_EXPENSES = 351,
     PROJ_ID_LABEL_TOTAL_COST = 352,
     PROJ_ID_GRAPH = 401,
+    PROJ_ID_TABLE = 402,         // opens the table of every period
     PROJ_ID_FIRST_PERIOD = 501,  // hidden text "(First Period)", savings and annuity
     PROJ_ID_FMT_PERIODIC = 502,  // label format of 151
     PROJ_ID_FMT_PERIODS = 503,   // label format of 153
@@ -226,6 +228,14 @@ enum : std::int16_t {
     SWITCH_ID_CANCEL = 2,
     SWITCH_ID_LIST = 100, // window titles, front to back
     SWITCH_ID_CAPTION = 150,
+};
+
+// Projection table: every period of a projection.
+enum : std::int16_t {
+    PTAB_ID_CANCEL = 2,
+    PTAB_ID_PRINT = 10,
+    PTAB_ID_COPY = 11,
+    PTAB_ID_LIST = 100, // read-only list holding the table
 };
 
 // Text viewers (getting started, articles, newsletter).

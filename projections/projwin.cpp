@@ -17,6 +17,7 @@
 #include "projections/projrecfile.h"
 #include "projections/projtable.h"
 #include "projections/projtableout.h"
+#include "projections/projtablewin.h"
 #include "projections/solver.h"
 #include "support/memory.h"
 #include "support/messages.h"
@@ -274,6 +275,7 @@ void fund_refresh(ProjectionRecord *rec, bool initial) {
     proj_write_window(rec);
     const SolveResult result = solve(rec);
     form_enable(PROJ_ID_GRAPH, result == SOLVED);
+    form_enable(PROJ_ID_TABLE, result == SOLVED);
     rebuild_labels(rec, PROJ_ID_LOAD);
     rebuild_labels(rec, PROJ_ID_EXPENSES);
     form_enable(PROJ_ID_RECALC, result == FAILED);
@@ -346,22 +348,33 @@ int close_window(TkWindow *w, ProjectionRecord *rec) {
 
 // ---- Print and Copy -------------------------------------------------------------------
 
+// The header labels as the window shows them (with the "*" of the solved
+// quantity); a label the window does not have is left out.
+struct ShownLabels {
+    char text[11][128];
+    ProjLabels view;
+};
+
+void shown_labels(ShownLabels *labels) {
+    static const int ids[11] = {150, 151, 152, 153, 154, 250, 251, 252, 350, 351, 352};
+    const char *view[11];
+    for (int i = 0; i < 11; i++)
+        view[i] = form_get_text(ids[i], labels->text[i], sizeof labels->text[i]) ? labels->text[i]
+                                                                                 : nullptr;
+    for (int i = 0; i < 5; i++)
+        labels->view.quantity[i] = view[i];
+    for (int i = 0; i < 3; i++) {
+        labels->view.inflation[i] = view[5 + i];
+        labels->view.fund[i] = view[8 + i];
+    }
+}
+
 void table_out(TkWindow *w, ProjectionRecord *rec, bool print) {
     if (!solve_for_output(rec)) return;
     tk_invalidate(w, nullptr);
-    static const int ids[11] = {150, 151, 152, 153, 154, 250, 251, 252, 350, 351, 352};
-    char texts[11][128];
-    const char *view[11];
-    for (int i = 0; i < 11; i++)
-        view[i] = form_get_text(ids[i], texts[i], sizeof texts[i]) ? texts[i] : nullptr;
-    ProjLabels labels;
-    for (int i = 0; i < 5; i++)
-        labels.quantity[i] = view[i];
-    for (int i = 0; i < 3; i++) {
-        labels.inflation[i] = view[5 + i];
-        labels.fund[i] = view[8 + i];
-    }
-    StrList *table = proj_table(rec, &labels);
+    ShownLabels labels;
+    shown_labels(&labels);
+    StrList *table = proj_table(rec, &labels.view);
     if (!table) return;
     if (print) {
         char title[256];
@@ -370,6 +383,17 @@ void table_out(TkWindow *w, ProjectionRecord *rec, bool print) {
     } else {
         proj_table_copy(table);
     }
+}
+
+// The Table button: the table of every period in a window of its own.
+void table_window(TkWindow *w, ProjectionRecord *rec) {
+    if (!solve_for_output(rec)) return;
+    tk_invalidate(w, nullptr);
+    ShownLabels labels;
+    shown_labels(&labels);
+    char title[256];
+    tk_window_title(w, title, sizeof title);
+    proj_table_window_open(rec, &labels.view, title);
 }
 
 // ---- The window's callback ----------------------------------------------------------
@@ -385,6 +409,7 @@ void create(TkWindow *w, ProjectionRecord *rec) {
     rebuild_labels(rec, PROJ_ID_DEFLATE_END);
     form_enable(PROJ_ID_RECALC, result == FAILED);
     form_enable(PROJ_ID_GRAPH, result == SOLVED);
+    form_enable(PROJ_ID_TABLE, result == SOLVED);
     if (fund) {
         rebuild_labels(rec, PROJ_ID_LOAD);
         rebuild_labels(rec, PROJ_ID_EXPENSES);
@@ -399,6 +424,7 @@ void item_changed(ProjectionRecord *rec, int id) {
     const bool solvable = proj_read_window(rec);
     form_enable(PROJ_ID_RECALC, solvable && !(fund && id == PROJ_ID_PERIODS));
     form_enable(PROJ_ID_GRAPH, solvable);
+    form_enable(PROJ_ID_TABLE, solvable);
     rebuild_labels(rec, id);
     enable_menu();
 }
@@ -423,6 +449,9 @@ int callback(int event, FormEvent *ev) {
         return 1;
     case PROJ_ID_GRAPH:
         if (solve_for_output(rec)) proj_graph_open(rec);
+        return 1;
+    case PROJ_ID_TABLE:
+        table_window(w, rec);
         return 1;
     case FE_ACTIVATE:
         if (ev->value)

@@ -420,7 +420,7 @@ TEST(FormIds, InterviewPagesChainInOrder) {
 // modelled on; its lines stay exactly as the screens' code was written for.
 TEST(FormDefinitionText, SavingsProjectionLines) {
     const char *lines[] = {
-        "I -1 -1 64 19 'Savings Projection' 5 ? 'Savings Projection (Projection)'",
+        "I -1 -1 64 19 'Savings Projection' 6 ? 'Savings Projection (Projection)'",
         "G 1 0 62 11 17 B",
         "T 158 2 1 60 1 'Enter four of the following fields to calculate the fifth:'",
         "T 150 1 3 45 1 ' Starting Balance'",
@@ -451,15 +451,17 @@ TEST(FormDefinitionText, SavingsProjectionLines) {
         "T 505 99 99 25 1 'Months' H",
         "T 601 99 99 25 1 '(Inflation Adjusted)' H",
         "E 700 99 99 10 1 I 3 H V -1",
-        "G 8 17 8 1 1",
+        "G 6 17 8 1 1",
         "B 1 0 0 8 1 '~Recalc'",
-        "G 28 17 8 1 1",
+        "G 20 17 8 1 1",
         "B 401 0 0 8 1 '~Graph '",
+        "G 34 17 8 1 1",
+        "B 402 0 0 8 1 '~Table '",
         "G 48 17 8 1 1",
         "B 2 0 0 8 1 '~Cancel'",
     };
-    ASSERT_STREQ(res_string(FORM_SAVINGS), "1200 1236");
-    for (int k = 0; k < 37; ++k)
+    ASSERT_STREQ(res_string(FORM_SAVINGS), "1200 1238");
+    for (int k = 0; k < 39; ++k)
         EXPECT_STREQ(res_string(1200 + k), lines[k]) << 1200 + k;
 }
 

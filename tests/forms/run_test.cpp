@@ -81,7 +81,7 @@ TEST_F(FormRun, SavingsProjectionScreen) {
                            " │ Adjust Ending Balance for Inflation                    [ ] │\n"
                            " └────────────────────────────────────────────────────────────┘\n"
                            "\n"
-                           "        [Recalc]            [Graph ]            [Cancel]";
+                           "      [Recalc]      [Graph ]      [Table ]      [Cancel]";
     EXPECT_EQ(hl_text(w), expected);
     // The focused field is highlighted; the other fields show as strips.
     std::vector<std::string> attrs;

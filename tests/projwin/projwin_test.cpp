@@ -38,7 +38,8 @@ enum {
     COL_FIELD = 57,
     COL_MONTHLY = 45,
     COL_RECALC = 10,
-    COL_GRAPH = 30,
+    COL_GRAPH = 24,
+    COL_TABLE = 38,
     COL_CANCEL = 50,
 };
 
@@ -612,6 +613,103 @@ TEST_F(ProjWin, AFailedSolveLeavesTheUnknownBlank) {
         hl_pending();
         hl_clear_boxes();
     }
+}
+
+// The lines of a window's list.
+std::vector<std::string> list_lines(TkWindow *w, int id) {
+    std::vector<std::string> lines;
+    FormItem *it = form_find(form_of_window(w), id, nullptr, nullptr);
+    if (!it) return lines;
+    for (StrEntry *e = sl_first(it->list.entries); e; e = sl_next(it->list.entries, e))
+        lines.push_back(sl_text(e));
+    return lines;
+}
+
+// Period numbers of the table rows (after the header block and the column headers);
+// with years, the second number of a row.
+std::vector<int> table_periods(const std::vector<std::string> &lines, bool years) {
+    std::vector<int> out;
+    for (size_t i = 14; i < lines.size(); i++) {
+        int year = 0, period = 0;
+        if (years ? sscanf(lines[i].c_str(), "%d %d", &year, &period) == 2
+                  : sscanf(lines[i].c_str(), "%d", &period) == 1)
+            out.push_back(period);
+    }
+    return out;
+}
+
+std::vector<int> zero_to(int n) {
+    std::vector<int> out;
+    for (int i = 0; i <= n; i++)
+        out.push_back(i);
+    return out;
+}
+
+TEST_F(ProjWin, TableWindowShowsEveryPeriod) {
+    TkWindow *w = solved_savings(false, "23");
+    ASSERT_TRUE(enabled(w, PROJ_ID_TABLE));
+    hl_click(w, COL_TABLE, ROW_BUTTONS);
+    TkWindow *t = front();
+    ASSERT_NE(t, w);
+    EXPECT_EQ(hl_window_titles()[0], "Table: Untitled Savings Projection");
+    const std::vector<std::string> shown = list_lines(t, PTAB_ID_LIST);
+    ASSERT_GT(shown.size(), 14u);
+    EXPECT_EQ(shown[4].rfind("*Ending Balance", 0), 0u) << shown[4];
+    EXPECT_EQ(table_periods(shown, false), zero_to(23));
+    // Read-only: no Save; Print and Copy give the rows shown, every one of them.
+    EXPECT_FALSE(tk_menu_enabled(CMD_SAVE));
+    EXPECT_TRUE(tk_menu_enabled(CMD_COPY));
+    ASSERT_EQ(hl_menu(CMD_COPY), 1);
+    std::string all;
+    for (const std::string &l : shown)
+        all += l + "\r\n";
+    EXPECT_EQ(hl_clipboard_text(), all);
+    hl_click(t, 12, 19); // ~Print
+    ASSERT_EQ(hl_printed_pages().size(), 1u);
+    EXPECT_EQ(hl_printed_pages()[0].job, "Table: Untitled Savings Projection");
+    EXPECT_EQ(table_periods(hl_printed_pages()[0].lines, false), zero_to(23));
+    // The projection window's own Print keeps the step rule.
+    tk_window_front(w);
+    hl_pending();
+    ASSERT_EQ(hl_menu(CMD_PRINT), 1);
+    ASSERT_EQ(hl_printed_pages().size(), 2u);
+    EXPECT_EQ(table_periods(hl_printed_pages()[1].lines, false),
+              (std::vector<int>{0, 1, 5, 10, 15, 20, 23}));
+    // The table outlives its projection window.
+    hl_click(w, COL_CANCEL, ROW_BUTTONS);
+    hl_answer_ask(2);
+    hl_click(w, COL_CANCEL, ROW_BUTTONS);
+    EXPECT_EQ(hl_window_titles(), std::vector<std::string>{"Table: Untitled Savings Projection"});
+    EXPECT_EQ(list_lines(front(), PTAB_ID_LIST), shown);
+    hl_key(TK_KEY_ESCAPE);
+    EXPECT_TRUE(hl_window_titles().empty());
+    EXPECT_TRUE(hl_boxes().empty());
+}
+
+TEST_F(ProjWin, MonthlyTableShowsEveryMonthWithItsYear) {
+    TkWindow *w = solved_savings(true, "30");
+    hl_click(w, COL_TABLE, ROW_BUTTONS);
+    const std::vector<std::string> shown = list_lines(front(), PTAB_ID_LIST);
+    ASSERT_GT(shown.size(), 14u);
+    EXPECT_EQ(shown[12], "  Year  Month        (w/ Infl.)    (Infl. Adj)     Investment");
+    EXPECT_EQ(table_periods(shown, true), zero_to(30));
+    EXPECT_EQ(shown[14 + 12].substr(0, 12), "     1    12");
+    EXPECT_EQ(shown[14 + 13].substr(0, 12), "     2    13");
+    EXPECT_EQ(shown.back().substr(0, 12), "     3    30");
+}
+
+TEST_F(ProjWin, TableOfAnUnsolvedProjectionSaysSo) {
+    hl_menu(CMD_ANNUITY);
+    TkWindow *w = front();
+    enter(w, ROW_START, "1000");
+    enter(w, ROW_PERIODIC, "1000");
+    enter(w, ROW_PERIODS, "10");
+    enter(w, ROW_END, "0");
+    hl_click(w, COL_TABLE, ROW_BUTTONS);
+    EXPECT_EQ(hl_boxes(), std::vector<std::string>{
+                              "error: Cannot perform calculation:  Rate would exceed 100%."});
+    EXPECT_EQ(hl_window_titles().size(), 1u);
+    EXPECT_EQ(value(w, ROW_RATE), "");
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(Program, FormIsAQtWindowSizedFromTheMeasuredFont) {
     for (QPushButton *b : w->view->findChildren<QPushButton *>())
         buttons << b->text();
     buttons.sort();
-    EXPECT_EQ(buttons, QStringList({"&Cancel", "&Graph ", "&Recalc"}));
+    EXPECT_EQ(buttons, QStringList({"&Cancel", "&Graph ", "&Recalc", "&Table "}));
     EXPECT_NE(qobject_cast<QRadioButton *>(control_widget(w, PROJ_ID_ANNUAL)), nullptr);
     EXPECT_NE(qobject_cast<QRadioButton *>(control_widget(w, PROJ_ID_MONTHLY)), nullptr);
     EXPECT_NE(qobject_cast<QCheckBox *>(control_widget(w, PROJ_ID_GROW_INFLATION)), nullptr);
@@ -422,6 +422,51 @@ TEST_F(Program, SavingsProjectionRecalcSolvesTheEndingBalance) {
         << item_text(w, PROJ_ID_LABEL_END);
 }
 
+// A rate that would have to exceed 100 % a month: the message, and the rate stays
+// blank (not the bracket end) with Recalc on; the Table button says it again and
+// opens nothing. Solved, the Table button opens the table of every month.
+TEST_F(Program, FailedAnnuityLeavesTheRateBlankAndTheTableShowsEveryMonth) {
+    choose(770);
+    TkWindow *w = tk_active_window();
+    ASSERT_NE(w, nullptr);
+    QRadioButton *monthly = qobject_cast<QRadioButton *>(control_widget(w, PROJ_ID_MONTHLY));
+    ASSERT_NE(monthly, nullptr);
+    QTest::mouseClick(monthly, Qt::LeftButton, Qt::NoModifier, QPoint(6, monthly->height() / 2));
+    type_into(w, PROJ_ID_START, "1000");
+    type_into(w, PROJ_ID_PERIODIC, "1000");
+    type_into(w, PROJ_ID_PERIODS, "10");
+    type_into(w, PROJ_ID_END, "0");
+    QTest::keyClick(w->view, Qt::Key_Tab);
+    ASSERT_TRUE(press(w, "Recalc"));
+    const std::string failed = "Cannot perform calculation:  Rate would exceed 100% a month.";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].find(failed), std::string::npos) << boxes.boxes[0];
+    form_set_current_for_tests(form_of_window(w));
+    double rate = 0;
+    EXPECT_FALSE(form_get_value(PROJ_ID_RATE, &rate)) << rate;
+    const int before = shown_windows();
+    ASSERT_TRUE(press(w, "Table")); // Recalc is on, and so is Table: it says it again
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_NE(boxes.boxes[1].find(failed), std::string::npos) << boxes.boxes[1];
+    EXPECT_EQ(shown_windows(), before);
+    boxes.boxes.clear();
+
+    type_into(w, PROJ_ID_PERIODIC, "110");
+    QTest::keyClick(w->view, Qt::Key_Tab);
+    ASSERT_TRUE(press(w, "Table"));
+    EXPECT_TRUE(boxes.boxes.empty());
+    TkWindow *table = tk_active_window();
+    ASSERT_NE(table, w);
+    EXPECT_EQ(shown_windows(), before + 1);
+    form_set_current_for_tests(form_of_window(table));
+    const FormItem *list = item_of(table, PTAB_ID_LIST);
+    ASSERT_NE(list, nullptr);
+    // The header block, three column header lines and months 0 to 10.
+    EXPECT_EQ(sl_count(list->list.entries), 14 + 11);
+    EXPECT_EQ(std::string(sl_text(sl_at(list->list.entries, 14 + 10))).substr(0, 12),
+              "     1    10");
+}
+
 TEST_F(Program, FundProjectionFromTheReportRecalculates) {
     TkWindow *report = open_fund_report();
     if (!report) GTEST_SKIP() << "the fund selection and report screens are not in the program yet";
@@ -591,7 +636,8 @@ TEST_F(Program, FocusedButtonHasQtsFocusFrame) {
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                         : "none");
     EXPECT_TRUE(recalc->window()->testAttribute(Qt::WA_KeyboardFocusChange));
-    QTest::keyClick(w->view, Qt::Key_Tab); // Graph, then back to the fields
+    QTest::keyClick(w->view, Qt::Key_Tab); // Graph, Table, Cancel, then back to the fields
+    QTest::keyClick(w->view, Qt::Key_Tab);
     QTest::keyClick(w->view, Qt::Key_Tab);
     QTest::keyClick(w->view, Qt::Key_Tab);
     spin();
