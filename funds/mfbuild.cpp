@@ -5,6 +5,7 @@
 #include "db/db.h"
 #include "db/dbbuild.h"
 #include "support/messages.h"
+#include "support/utf8.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -127,6 +128,20 @@ DB_ADDR current(void) {
     return a;
 }
 
+// The note lines of the fund at address fund, in order.
+void add_note(DB_ADDR fund, const std::vector<std::string> &lines) {
+    if (lines.empty()) return;
+    d_crset(&fund);
+    d_setor(MF_SET_NOTE);
+    for (const std::string &line : lines) {
+        NoteData n;
+        memset(&n, 0, sizeof n);
+        memcpy(n.text, line.data(), utf8_cut(line.c_str(), std::min(line.size(), sizeof n.text)));
+        d_fillnew(MF_REC_NOTE, &n);
+        d_connect(MF_SET_NOTE);
+    }
+}
+
 // Adds every record; runs in the scratch folder with the database open.
 void add_records(const MfbData &data) {
     MfVersionRecord v;
@@ -169,6 +184,7 @@ void add_records(const MfbData &data) {
         d_setor(MF_SET_RANK);
         d_fillnew(5, f.rank);
         d_connect(MF_SET_RANK);
+        if ((size_t)index < data.notes.size()) add_note(fund, data.notes[(size_t)index]);
     }
 }
 
@@ -223,6 +239,10 @@ std::vector<int> mfb_table_order(const MfbData &data) {
 bool mfb_write(const MfbData &data, const std::string &dir, std::string *error) {
     if (data.funds.size() > 0x7FFF || data.families.size() > 0x7FFF) {
         *error = "a database holds at most 32767 funds and 32767 families";
+        return false;
+    }
+    if (data.notes.size() > data.funds.size()) {
+        *error = "a note names no fund";
         return false;
     }
     for (const MfbFund &f : data.funds) {

@@ -44,6 +44,9 @@ struct MfbData {
     std::string note;                     // free text of the version record
     std::vector<MfFamilyRecord> families; // in the family set's order
     std::vector<MfbFund> funds;           // each family's funds in their set order
+    // notes[i]: the note lines of funds[i] (at most 82 bytes are kept of a
+    // line); funds past the end have none.
+    std::vector<std::vector<std::string>> notes;
 };
 
 enum { MFB_PAGE_SIZE = 4096, MFB_FIELD_CITY = 7, MFB_RESERVED_FIELDS = 11 };

@@ -80,6 +80,7 @@ std::string sqlite_rows(const char *file, const char *sql) {
     return rows;
 }
 
+// The columns of files written before the data year and the notes travelled.
 const char *k_family_header =
     "name,assets,phone,city,bank_withdrawals,telephone_transfers,monthly_payouts,"
     "discount_brokerage,ira,sep_ira,sar_sep,403b,401k,keogh,profit_sharing,gift_trust,"
@@ -90,20 +91,25 @@ const char *k_fund_header = "family,name,qualifier,objective,ret1,ret3,ret5,ret1
 
 // Families in name order and each family's funds in file order: what dump gives.
 std::string families_csv() {
-    return std::string(k_family_header) +
-           "\"Bay, Cove & Co\",12.5,555-0100,\"Boston, MA\",Y,Y,Y,N,Y,N,N,Y,Y,Y,N,N,N\n"
-           "Other,,,,N,N,N,N,N,N,N,N,N,N,N,N,N\n"
-           "Société Zürichoise,0.35,(212) 555-0199,Genève,Y,N,Y,N,Y,Y,Y,Y,Y,Y,Y,Y,Y\n";
+    std::string header = k_family_header;
+    return header.insert(header.size() - 1, ",year") +
+           "\"Bay, Cove & Co\",12.5,555-0100,\"Boston, MA\",Y,Y,Y,N,Y,N,N,Y,Y,Y,N,N,N,2024\n"
+           "Other,,,,N,N,N,N,N,N,N,N,N,N,N,N,N,2024\n"
+           "Société Zürichoise,0.35,(212) 555-0199,Genève,Y,N,Y,N,Y,Y,Y,Y,Y,Y,Y,Y,Y,2024\n";
 }
+// The first fund's note has three lines, the middle one empty; the last fund
+// has the extreme figures a fund may have.
 std::string funds_csv() {
-    return std::string(k_fund_header) +
+    std::string header = k_fund_header;
+    return header.insert(header.size() - 1, ",note") +
            "\"Bay, Cove & Co\",Bay Growth,Class A,G,12.3,10.1,9.8,11,0.5,5.75,1.25,1000,45,-5,"
-           "555-0101,1234.5,5,0,95,,Annually\n"
+           "555-0101,1234.5,5,0,95,,Annually,\"Bought in 2019, \"\"core\"\" holding.\n\n"
+           "Réviser en été\"\n"
            "\"Bay, Cove & Co\",\"Bay \"\"Safe\"\" Bond\",,GB,6.5,7,7.2,7.9,6.25,0,0.55,2500,20,"
-           "2.5,555-0102,800,3,97,0,10.5,Monthly\n"
-           "Other,Lone Fund,,T,-3.5,,,,0,0,1.9,250,,,,,,,,,\n"
-           "Société Zürichoise,Fonds Économique,,INT,8,6,5.5,,1.1,3,1.6,5000,38,-12,,52.25,10,"
-           "5,85,,Semi-annually\n";
+           "2.5,555-0102,800,3,97,0,10.5,Monthly,\n"
+           "Other,Lone Fund,,T,-3.5,,,,0,0,1.9,250,,,,,,,,,,One line\n"
+           "Société Zürichoise,Fonds Économique,,INT,1000,-1000,5.5,,1.1,99.99,0,0,38,-12,,"
+           "52.25,0,0,100,,Semi-annually,\n";
 }
 
 class Pvndb : public ::testing::Test {
@@ -140,6 +146,31 @@ TEST_F(Pvndb, ImportThenDumpGivesTheDataBack) {
     ASSERT_EQ(pvndb("dump db --families f.csv --funds u.csv").status, 0);
     EXPECT_EQ(read_file("f.csv"), families_csv());
     EXPECT_EQ(read_file("u.csv"), funds_csv());
+    // --year wins over the file's year.
+    mkdir("db2", 0755);
+    ASSERT_EQ(pvndb("import --families f.csv --funds u.csv --out db2 --year 2030").status, 0);
+    EXPECT_NE(pvndb("dump db2").out.find(",Genève,Y,N,Y,N,Y,Y,Y,Y,Y,Y,Y,Y,Y,2030\n"),
+              std::string::npos);
+}
+
+TEST_F(Pvndb, FilesWithoutYearAndNoteColumnsStillImport) {
+    ASSERT_TRUE(
+        write_file("f.csv", std::string(k_family_header) + "Fam,1,,,Y,Y,Y,Y,Y,Y,Y,Y,Y,Y,Y,Y,Y\n"));
+    ASSERT_TRUE(write_file("u.csv", std::string(k_fund_header) +
+                                        "Fam,Fund,,G,1,1,1,1,1,0,1,1000,1,1,,,,,,,\n"));
+    for (const char *year : {"", "1999"}) {
+        TempDir sub;
+        ASSERT_TRUE(write_file("f.csv", read_file(dir.file("f.csv"))));
+        ASSERT_TRUE(write_file("u.csv", read_file(dir.file("u.csv"))));
+        mkdir("db", 0755);
+        ToolRun r = pvndb(std::string("import --families f.csv --funds u.csv --out db") +
+                          (*year ? " --year " : "") + year);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string dump = pvndb("dump db").out;
+        EXPECT_NE(dump.find(",Y,Y," + std::string(*year ? year : "2025") + "\n"), std::string::npos)
+            << dump;
+        EXPECT_NE(dump.find(",,,,,,\n"), std::string::npos) << dump; // no note
+    }
 }
 
 TEST_F(Pvndb, SampleAndItsReimportedDumpAreTheSameData) {
@@ -191,10 +222,11 @@ TEST_F(Pvndb, BadRowsAreReportedAndNothingIsWritten) {
     mkdir("db", 0755);
     ASSERT_EQ(pvndb("sample --out db --funds 20 --families 3").status, 0);
     std::string before = read_file("db/PVN.d01");
-    std::string fam = families_csv() + "Bay Two,lots,,,Y,Y,Y,N,Y,N,N,Y,Y,Y,N,N,Maybe\n" +
-                      "\"Bay, Cove & Co\",1,,,N,N,N,N,N,N,N,N,N,N,N,N,N\n" + "short,row\n";
-    std::string fnd = funds_csv() + "Nobody,Orphan,,G,1,1,1,1,1,0,1,1000,1,1,,,,,,,\n" +
-                      "Other,Bad Objective,,ZZ,1,1,1,1,1,0,1,1000,1,1,,,,,,,\n";
+    std::string fam = families_csv() + "Bay Two,lots,,,Y,Y,Y,N,Y,N,N,Y,Y,Y,N,N,Maybe,\n" +
+                      "\"Bay, Cove & Co\",1,,,N,N,N,N,N,N,N,N,N,N,N,N,N,\n" + "short,row\n";
+    std::string fnd = funds_csv() + "Nobody,Orphan,,G,1,1,1,1,1,0,1,1000,1,1,,,,,,,,\n" +
+                      "Other,Bad Objective,,ZZ,1,1,1,1,1,0,1,1000,1,1,,,,,,,,\n" +
+                      "Bay Two,Fund of a refused family,,G,,,,,,,,,,,,,,,,,,\n";
     ASSERT_TRUE(write_file("families.csv", fam));
     ASSERT_TRUE(write_file("funds.csv", fnd));
     ToolRun r = pvndb("import --families families.csv --funds funds.csv --out db");
@@ -202,13 +234,140 @@ TEST_F(Pvndb, BadRowsAreReportedAndNothingIsWritten) {
     for (const char *want :
          {"families.csv line 5: assets is not a number", "families.csv line 5: variable_annuity",
           "families.csv line 6: a second family named \"Bay, Cove & Co\"",
-          "families.csv line 7: expected 17 fields, found 2",
-          "funds.csv line 6: no family named \"Nobody\"",
-          "funds.csv line 7: unknown objective \"ZZ\""})
+          "families.csv line 7: expected 18 fields, found 2",
+          "funds.csv line 8: no family named \"Nobody\"",
+          "funds.csv line 9: unknown objective \"ZZ\""})
         EXPECT_NE(r.err.find(want), std::string::npos) << want << "\n" << r.err;
+    // The fund of the refused family is not reported as well.
+    EXPECT_EQ(r.err.find("line 10"), std::string::npos) << r.err;
     EXPECT_EQ(read_file("db/PVN.d01"), before);
     EXPECT_EQ(files_in("db").size(), 6u);
     EXPECT_EQ(pvndb("check db --quiet").status, 0);
+}
+
+// A CSV row of the fields, each quoted when it needs it.
+std::string csv_row(const std::vector<std::string> &fields) {
+    std::string row;
+    for (size_t i = 0; i < fields.size(); i++) {
+        const std::string &f = fields[i];
+        if (i) row += ',';
+        if (f.find_first_of(",\"\r\n") == std::string::npos) {
+            row += f;
+            continue;
+        }
+        row += '"';
+        for (char c : f)
+            row += c == '"' ? std::string("\"\"") : std::string(1, c);
+        row += '"';
+    }
+    return row + "\n";
+}
+
+TEST_F(Pvndb, TextsAndFiguresThatBreakTheReportsAreRefused) {
+    // Fund columns: family 0, name 1, qualifier 2, objective 3, ret1..ret10
+    // 4-7, yield 8, load 9, expense 10, min_investment 11, bull 12, bear 13,
+    // phone 14, size 15, cash 16, bonds 17, stocks 18, maturity 19,
+    // dividends 20, note 21. Family columns: name 0, city 3, year 17.
+    const std::vector<std::string> good_fund = {
+        "Other", "Test Fund", "",  "G", "1", "1", "1", "1", "1", "0", "1",
+        "1000",  "1",         "1", "",  "",  "",  "",  "",  "",  "",  ""};
+    std::vector<std::string> good_family(18, "N");
+    good_family[0] = "Test Family", good_family[1] = "1", good_family[2] = "";
+    good_family[3] = "", good_family[17] = "";
+    struct Case {
+        bool fund;
+        int column;
+        std::string value, message;
+    } cases[] = {
+        {true, 1, "Line one\nLine two", "funds.csv line 8: name holds a line break"},
+        {false, 3, "Boston\tMA", "families.csv line 5: city holds a tab"},
+        {true, 2, "Class\aA", "qualifier holds the control character U+0007"},
+        {true, 1, "Caf\xC2\x85", "name holds the control character U+0085"},
+        {false, 2, std::string("555\0", 4), "phone holds a NUL byte"},
+        {true, 21, "one\rtwo", "funds.csv line 8: note holds a carriage return"},
+        {true, 21, "tab\there", "note holds a tab"},
+        {false, 0, "Bad \xC3\x28 name", "families.csv line 5: name is not valid UTF-8 (byte 5)"},
+        {true, 1, "\xC0\xAF", "name is not valid UTF-8 (byte 1)"},            // overlong
+        {true, 2, "\xED\xA0\x80", "qualifier is not valid UTF-8 (byte 1)"},   // surrogate
+        {true, 14, "555\xE2\x82", "phone is not valid UTF-8 (byte 4)"},       // cut short
+        {true, 1, "\xF4\x90\x80\x80", "name is not valid UTF-8 (byte 1)"},    // past U+10FFFF
+        {true, 3, "\x1b[2J", "funds.csv line 8: unknown objective \"?[2J\""}, // shown safely
+        {true, 9, "99.999999999", "load must be from 0 to below 100, not 99.999999999"}, // 100.0f
+        {true, 9, "-0.5", "funds.csv line 8: load must be from 0 to below 100, not -0.5"},
+        {true, 9, "100", "load must be from 0 to below 100, not 100"},
+        {true, 10, "250", "expense must be from 0 to below 100, not 250"},
+        {true, 11, "-1", "min_investment must be 0 or more, not -1"},
+        {true, 16, "100.5", "cash must be from 0 to 100, not 100.5"},
+        {true, 17, "101", "bonds must be from 0 to 100, not 101"},
+        {true, 18, "-1", "stocks must be from 0 to 100, not -1"},
+        {true, 4, "1000.5", "ret1 must be from -1000 to 1000, not 1000.5"},
+        {true, 7, "-1001", "ret10 must be from -1000 to 1000, not -1001"},
+        {true, 12, "5000", "bull must be from -1000 to 1000, not 5000"},
+        {true, 13, "-2000", "bear must be from -1000 to 1000, not -2000"},
+        {false, 17, "1850", "families.csv line 5: year must be a whole number from 1900 to 2100"},
+        {false, 17, "2024.5", "year must be a whole number from 1900 to 2100, not \"2024.5\""},
+        {false, 17, "2023", "families.csv line 5: year 2023 differs from the year 2024 of line 2"},
+    };
+    mkdir("db", 0755);
+    for (const Case &c : cases) {
+        std::vector<std::string> row = c.fund ? good_fund : good_family;
+        row[(size_t)c.column] = c.value;
+        ASSERT_TRUE(write_file("families.csv", families_csv() + (c.fund ? "" : csv_row(row))));
+        ASSERT_TRUE(write_file("funds.csv", funds_csv() + (c.fund ? csv_row(row) : "")));
+        ToolRun r = pvndb("import --families families.csv --funds funds.csv --out db");
+        EXPECT_NE(r.status, 0) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n" << r.err;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+        EXPECT_TRUE(files_in("db").empty()) << c.message;
+    }
+    // The good rows themselves import.
+    ASSERT_TRUE(write_file("families.csv", families_csv() + csv_row(good_family)));
+    ASSERT_TRUE(write_file("funds.csv", funds_csv() + csv_row(good_fund)));
+    ToolRun r = pvndb("import --families families.csv --funds funds.csv --out db");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Pvndb, ReadingStopsAtTheFirstRowTheFormatCannotHold) {
+    // Each stops at its line; the bad row after it is never read.
+    const std::string after = "Other,Orphan,,ZZ,,,,,,,,,,,,,,,,,,\n";
+    struct Case {
+        std::string families, funds, message;
+    } cases[] = {
+        {families_csv(), funds_csv() + std::string(3 << 20, ',') + "\n" + after,
+         "funds.csv line 8: more than the header line's 22 fields"},
+        {families_csv(), funds_csv() + "Other," + std::string(3 << 20, 'x') + "\n" + after,
+         "funds.csv line 8: a field longer than 1024 bytes"},
+        {families_csv(), funds_csv() + "Other,\"" + std::string(3 << 20, '\n'),
+         "funds.csv line 8: a field longer than 1024 bytes"},
+        {"name" + std::string(3 << 20, ',') + "\n", funds_csv(),
+         "families.csv line 1: more than 18 columns (each known column at most once)"},
+    };
+    mkdir("db", 0755);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(write_file("families.csv", c.families));
+        ASSERT_TRUE(write_file("funds.csv", c.funds));
+        ToolRun r = pvndb("import --families families.csv --funds funds.csv --out db");
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err, "pvndb: " + c.message + "\npvndb: nothing was written\n");
+    }
+    // 32,768 families, and a flood of bad rows.
+    std::string many = "name\n";
+    for (int i = 0; i < 32768; i++)
+        many += "F" + std::to_string(i) + "\n";
+    ASSERT_TRUE(write_file("families.csv", many));
+    ToolRun r = pvndb("import --families families.csv --funds funds.csv --out db");
+    EXPECT_EQ(r.err, "pvndb: families.csv line 32769: more than 32767 families (a database holds "
+                     "at most 32,767)\npvndb: nothing was written\n");
+    std::string bad = funds_csv().substr(0, funds_csv().find('\n') + 1);
+    for (int i = 0; i < 150; i++)
+        bad += after;
+    ASSERT_TRUE(write_file("families.csv", families_csv()));
+    ASSERT_TRUE(write_file("funds.csv", bad));
+    r = pvndb("import --families families.csv --funds funds.csv --out db");
+    EXPECT_NE(r.err.find("funds.csv line 101: unknown objective"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("funds.csv line 102:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("funds.csv: stopped after 100 problems"), std::string::npos) << r.err;
+    EXPECT_TRUE(files_in("db").empty());
 }
 
 TEST_F(Pvndb, MalformedCsvAndMissingColumns) {
@@ -250,10 +409,12 @@ TEST_F(Pvndb, ExportToSqlite) {
     std::string rows =
         sqlite_rows("out.sqlite", "SELECT f.name, m.name, m.ret10 IS NULL, m.rank_ret1 FROM funds m"
                                   " JOIN families f ON f.number = m.family ORDER BY m.number");
-    EXPECT_EQ(rows, "Bay, Cove & Co|Bay Growth|0|0\n"
+    EXPECT_EQ(rows, "Bay, Cove & Co|Bay Growth|0|1\n"
                     "Bay, Cove & Co|Bay \"Safe\" Bond|0|2\n"
                     "Other|Lone Fund|1|3\n"
-                    "Société Zürichoise|Fonds Économique|1|1\n");
+                    "Société Zürichoise|Fonds Économique|1|0\n");
+    EXPECT_EQ(sqlite_rows("out.sqlite", "SELECT fund, line, text FROM notes ORDER BY fund, line"),
+              "0|0|Bought in 2019, \"core\" holding.\n0|1|\n0|2|Réviser en été\n2|0|One line\n");
 }
 
 TEST_F(Pvndb, CheckFindsDamage) {
@@ -294,6 +455,18 @@ TEST_F(Pvndb, HelpAndBadArguments) {
     EXPECT_NE(pvndb("sample").status, 0); // --out is required
     mkdir("db", 0755);
     EXPECT_NE(pvndb("sample --out db --funds 5 --families 10").status, 0);
+    // A year a database cannot carry is a usage error.
+    ASSERT_TRUE(write_file("f.csv", families_csv()));
+    ASSERT_TRUE(write_file("u.csv", funds_csv()));
+    for (const char *year : {"70000", "1899", "2101", "-5", "twenty"}) {
+        ToolRun s = pvndb(std::string("sample --out db --year ") + year);
+        EXPECT_NE(s.status, 0) << year;
+        EXPECT_NE(s.err.find("--year"), std::string::npos) << s.err;
+        ToolRun i =
+            pvndb(std::string("import --families f.csv --funds u.csv --out db --year ") + year);
+        EXPECT_NE(i.status, 0) << year;
+        EXPECT_NE(i.err.find("--year"), std::string::npos) << i.err;
+    }
     EXPECT_TRUE(files_in("db").empty());
 }
 

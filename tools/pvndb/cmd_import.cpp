@@ -3,35 +3,13 @@
 
 #include "funds/mfcsv.h"
 
-#include <fstream>
-#include <sstream>
-
-namespace {
-
-bool slurp(const std::string &path, std::string *text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return !in.bad();
-}
-
-} // namespace
+#include <cstdio>
 
 void pvndb_import(const ImportOptions &a) {
-    std::string fam, fnd;
-    if (!slurp(a.families, &fam)) {
-        pvndb_fail("cannot read " + a.families);
-        return;
-    }
-    if (!slurp(a.funds, &fnd)) {
-        pvndb_fail("cannot read " + a.funds);
-        return;
-    }
     MfbData data;
     MfCsvResult result;
-    bool ok = mfcsv_read(fam, a.families, fnd, a.funds, &data, &result);
+    // The files are read in pieces and checked row by row, before the folder.
+    bool ok = mfcsv_read_files(a.families, a.funds, &data, &result);
     for (const std::string &w : result.warnings)
         fprintf(stderr, "pvndb: warning: %s\n", w.c_str());
     if (!ok) {
@@ -40,7 +18,8 @@ void pvndb_import(const ImportOptions &a) {
         pvndb_fail("nothing was written");
         return;
     }
-    data.year = (int16_t)a.year;
+    // --year wins over the year the families file carries.
+    if (a.year_given || data.year == 0) data.year = (int16_t)a.year;
     data.note = "Imported from CSV";
     if (!pvndb_out_begin(a.out, a.replace)) return;
     std::string error;

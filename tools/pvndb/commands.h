@@ -19,6 +19,7 @@ struct SampleOptions {
 struct ImportOptions {
     std::string families, funds, out;
     int year = 2025;
+    bool year_given = false; // --year was given: it wins over the families file's year
     bool replace = false;
 };
 struct DumpOptions {

@@ -1,6 +1,7 @@
 // pvndb: the data tool for Polvane fund databases.
 #include "commands.h"
 
+#include "funds/mfcsv.h"
 #include "funds/mfdata.h"
 
 #include <CLI/CLI.hpp>
@@ -84,7 +85,9 @@ void add_sample(CLI::App &app) {
     sub->add_option("--families", o.options.families, "Number of fund families")
         ->capture_default_str();
     sub->add_option("--seed", o.options.seed, "Seed of the generator")->capture_default_str();
-    sub->add_option("--year", o.options.year, "Year of the data")->capture_default_str();
+    sub->add_option("--year", o.options.year, "Year of the data")
+        ->check(CLI::Range((int)MFCSV_YEAR_MIN, (int)MFCSV_YEAR_MAX))
+        ->capture_default_str();
     sub->callback([]() { pvndb_sample(g_sample); });
 }
 
@@ -97,8 +100,14 @@ void add_import(CLI::App &app) {
     sub->add_option("--out", o.out, "Folder to write the database into (made when missing)")
         ->required();
     sub->add_flag("--replace", o.replace, "Replace a database already in that folder");
-    sub->add_option("--year", o.year, "Year of the data")->capture_default_str();
-    sub->callback([]() { pvndb_import(g_import); });
+    CLI::Option *year = sub->add_option("--year", o.year,
+                                        "Year of the data (default: the families file's year "
+                                        "column, else 2025)")
+                            ->check(CLI::Range((int)MFCSV_YEAR_MIN, (int)MFCSV_YEAR_MAX));
+    sub->callback([year]() {
+        g_import.year_given = year->count() > 0;
+        pvndb_import(g_import);
+    });
 }
 
 void add_dump(CLI::App &app) {
