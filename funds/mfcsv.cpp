@@ -615,9 +615,7 @@ std::string mfcsv_number(float value) {
     return buf;
 }
 
-namespace {
-
-std::string quoted(const std::string &text) {
+std::string mfcsv_quoted(const std::string &text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos &&
         (text.empty() || (text.front() != ' ' && text.back() != ' ' && text.front() != '\t' &&
                           text.back() != '\t')))
@@ -630,6 +628,8 @@ std::string quoted(const std::string &text) {
     return q + "\"";
 }
 
+namespace {
+
 std::string bounded(const char *text, size_t size) {
     return std::string(text, strnlen(text, size));
 }
@@ -638,7 +638,7 @@ std::string join(const std::vector<std::string> &fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); i++) {
         if (i) line += ',';
-        line += quoted(fields[i]);
+        line += mfcsv_quoted(fields[i]);
     }
     return line + "\n";
 }

@@ -51,6 +51,10 @@ std::string mfcsv_fund_row(const char *family_name, const char *name, int object
                            const float measure[MF_MEASURES], const MfFundDetail &detail,
                            const std::vector<std::string> &note);
 
+// A CSV field of text: as it is, or quoted (quotes doubled) when it holds a
+// comma, a quote or a line end or begins or ends with a blank.
+std::string mfcsv_quoted(const std::string &text);
+
 // A float as the shortest decimal text that reads back as the same float;
 // "" for MF_NA.
 std::string mfcsv_number(float value);

@@ -131,6 +131,35 @@ TEST_F(PvnReport, FundScreensMatchTheWindow) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\nBeta Growth "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    // The program's options may also follow the report's name.
+    ToolRun after = tool("funds --family 'Beta Group' --db '" + dir.path() + "'");
+    EXPECT_EQ(after.status, 0);
+    EXPECT_EQ(after.out, r.out);
+    after = tool("funds --crlf --family 'Beta Group' --db '" + dir.path() + "'");
+    EXPECT_EQ(after.out, tool(db() + "funds --family 'Beta Group'").out);
+}
+
+TEST_F(PvnReport, RecordsOfTheFixedDatabase) {
+    // Records hold full names and exact figures; NA is empty or null.
+    ToolRun csv =
+        tool("funds --family 'Beta Group' --sort load --format csv --db '" + dir.path() + "'");
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out, "fund,qualifier,family,objective,yield,ret1,ret3,ret5,ret10,load,expenses\n"
+                       "Beta Growth,,Beta Group,G,0.5,21,15.2,12.8,11.1,0,0.9\n"
+                       "Beta Bond,,Beta Group,GB,6,6,6.5,6.8,7,1,0.7\n"
+                       "Beta Young,,Beta Group,SC,0,30,10,4,,3,1.5\n");
+    ToolRun json = tool(db() + "--format json funds --objective SC");
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, "[\r\n{\"fund\":\"Beta Young\",\"qualifier\":\"\",\"family\":\"Beta "
+                        "Group\",\"objective\":\"SC\",\"yield\":0,\"ret1\":30,\"ret3\":10,"
+                        "\"ret5\":4,\"ret10\":null,\"load\":3,\"expenses\":1.5}\r\n]\r\n");
+    // Nothing found: the empty table, and the status of nothing found.
+    ToolRun none = tool("funds --ret1 '>99' --format json --db '" + dir.path() + "'");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "[]\n");
+    none = tool("funds --ret1 '>99' --format csv --db '" + dir.path() + "'");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out.find('\n'), none.out.size() - 1) << none.out; // the header row alone
 }
 
 TEST_F(PvnReport, RiskAnalysisMatchesTheWindow) {
@@ -191,6 +220,7 @@ TEST_F(PvnReport, BadCommandLinesAndEmptyResults) {
         {"risk --age 40 --horizon 1 --choice 1", 1, "Candidate for Insured CD's"},
         {"families --ret5 '<3'", 2, "--ret5: the family screen takes '>' only"},
         {"funds --ret1 '>99'", 1, "No funds match the criteria."},
+        {"funds --format xml", 2, "--format"},
     };
     for (auto &c : cases) {
         ToolRun r = tool(db() + c.args, true);

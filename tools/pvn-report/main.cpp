@@ -1,7 +1,8 @@
 // pvn-report: the fund screen, the family screen and the risk analysis on
 // the command line, printing exactly the report text that the report
 // window's Copy puts on the clipboard (lines end in "\n", or "\r\n" with
-// --crlf, which gives the clipboard's bytes).
+// --crlf, which gives the clipboard's bytes), or with --format csv|json the
+// same report lines as records for other programs (formats.h).
 //
 // Exit status: 0 a report was printed; 1 nothing matched, the profile allows
 // no fund report, or memory ran out (the program's message on stderr); 2 the
@@ -15,6 +16,7 @@
 #include "reports/rpt.h"
 #include "risk/risk.h"
 #include "support/messages.h"
+#include "tools/pvn-report/formats.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -64,6 +66,10 @@ const char *const FAMILY_FLAGS[MF_FAMILY_FLAGS] = {"bank-withdrawals",
 struct Common {
     std::string db;
     bool crlf = false;
+    std::string format = "text";
+    ReportFormat kind() const {
+        return format == "csv" ? FORMAT_CSV : format == "json" ? FORMAT_JSON : FORMAT_TEXT;
+    }
 };
 
 struct FundArgs {
@@ -169,9 +175,22 @@ bool open_database(const Common &c) {
     return mf_open(); // the reason is on stderr
 }
 
+// Prints the records of a report in a format other than text; an empty
+// report gives the header or the empty array (and the status of nothing found).
+int print_records(const FundReport *r, const Common &common, int status) {
+    bool written = r->kind == REPORT_FAMILIES
+                       ? format_family_records(r, common.kind(), common.crlf, stdout)
+                       : format_fund_records(r, common.kind(), common.crlf, stdout);
+    if (!written) {
+        fprintf(stderr, "pvn-report: cannot write the report\n");
+        return EXIT_NOTHING;
+    }
+    return status;
+}
+
 // Prints the fund report of a result (int16 fund numbers or risk entries).
 int print_fund_report(DynArray *result, StrList *names, const SelectionCriteria *c, int sort_key,
-                      bool crlf) {
+                      const Common &common) {
     sort_default_set(CRIT_FUNDS, sort_key == SORT_RISK_SCORE ? MF_RET5 : sort_key);
     FundReport *r = report_make(result, names, nullptr, c);
     if (!r) return EXIT_NOTHING;
@@ -183,13 +202,16 @@ int print_fund_report(DynArray *result, StrList *names, const SelectionCriteria 
     if (r->funds->count == 0) {
         tk_note_box("%s", rpt_string(RPT_NO_FUNDS));
         status = EXIT_NOTHING;
-    } else {
+    }
+    if (common.kind() != FORMAT_TEXT) {
+        status = print_records(r, common, status);
+    } else if (status == 0) {
         StrList *text = report_text(r);
         if (!text) {
             tk_error_box("%s", message_text(MSG_OUT_OF_MEMORY));
             status = EXIT_NOTHING;
         } else {
-            put_lines(text, crlf);
+            put_lines(text, common.crlf);
         }
     }
     fund_report_free(r);
@@ -231,7 +253,7 @@ int run_funds(const Common &common, const FundArgs &a) {
         }
     }
     c.sort_key = (int16_t)key;
-    int status = print_fund_report(screen_funds(names, &c), names, &c, key, common.crlf);
+    int status = print_fund_report(screen_funds(names, &c), names, &c, key, common);
     sl_free(names);
     mf_close();
     return status;
@@ -285,7 +307,12 @@ int run_families(const Common &common, const FamilyArgs &a) {
         status = EXIT_NOTHING;
     } else if (!r->funds || r->funds->count == 0) {
         tk_note_box("%s", rpt_string(RPT_NO_GROUPS));
-        status = EXIT_NOTHING;
+        status =
+            common.kind() == FORMAT_TEXT ? EXIT_NOTHING : print_records(r, common, EXIT_NOTHING);
+    } else if (common.kind() != FORMAT_TEXT) {
+        r->criteria.sort_key = (int16_t)key;
+        sort_family_list(r, key);
+        status = print_records(r, common, 0);
     } else {
         r->criteria.sort_key = (int16_t)key;
         sort_family_list(r, key);
@@ -321,7 +348,7 @@ int run_risk(const Common &common, const RiskArgs &a) {
     int key = a.sort == "risk" ? SORT_RISK_SCORE : FUND_SORT_KEYS.at(a.sort);
     if (!open_database(common)) return EXIT_DATABASE;
     SelectionCriteria c = crit_load(CRIT_RISK);
-    int status = print_fund_report(risk_analysis(&answers), nullptr, &c, key, common.crlf);
+    int status = print_fund_report(risk_analysis(&answers), nullptr, &c, key, common);
     mf_close();
     return status;
 }
@@ -344,6 +371,13 @@ int main(int argc, char **argv) {
     app.add_option("--db", common.db, "Folder holding PVN.dbd and its data files")
         ->check(CLI::ExistingDirectory);
     app.add_flag("--crlf", common.crlf, "End lines with CR LF, as on the clipboard");
+    app.add_option("--format", common.format,
+                   "text: the report as Copy gives it; csv: a header row and one row per "
+                   "report line; json: an array with one object per report line")
+        ->check(CLI::IsMember({"text", "csv", "json"}))
+        ->capture_default_str();
+    // The options above may also come after the report's name.
+    app.fallthrough();
 
     FundArgs fa;
     CLI::App *funds = app.add_subcommand("funds", "The fund screen (Compare, Individual Funds)");
