@@ -6,17 +6,20 @@
 // height 14), and "0" is 8 wide, so one form row of 16 pixels is one text row
 // and one column of 8 pixels is one text column.
 //
-// This layer keeps the screen model: the main window and a stack of child
-// windows in z-order, each with a canvas of cells, its controls and caret; the
-// menu enable state and accelerators; the event queue; modal dialog state;
-// printed pages as canvases. It renders the whole screen or one window as
-// text lines. It defines no tk_ function (the Qt port defines those as well):
-// each cell port defines the tk_ functions by forwarding to the cell_ ones of
-// the same shape, and supplies the few things that differ through CellHooks.
+// This layer keeps the screen: the main window and the child windows (their
+// order, activation and events are the window model's, toolkit/window_model.h),
+// each with a canvas of cells, its controls and caret; the menu bar, its
+// enable state and the accelerators; modal dialog state; printed pages as
+// canvases. It renders the whole screen or one window as text lines. It
+// defines the toolkit operations both cell ports share; each port defines the
+// few that differ (window placement, message boxes, clipboard, print jobs),
+// using the cell_ functions below, and supplies the rest through CellHooks.
+// The Qt port is never linked with this layer.
 #pragma once
 
 #include "toolkit/menu_resource.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/window_model.h"
 
 #include <cstdarg>
 #include <string>
@@ -73,15 +76,8 @@ struct TkControl {
     int min, max, pos;
 };
 
-struct TkWindow {
-    int is_main;
-    int visible;
-    int dead;    // closed; kept until the outermost event has returned
-    int closing; // its destroyed event is being delivered
-    int kind;    // TK_WINDOW_*
-    std::string title;
-    TkHandler handler;
-    void *data;
+// What the window model keeps (title, handler, visible, dead, ...) comes first.
+struct TkWindow : WmWindow {
     int x, y; // client origin in the main client area, pixels
     TkCanvas canvas;
     std::vector<TkControl *> controls;
@@ -135,88 +131,13 @@ const CellHooks *cell_hooks(void);
 int cell_screen_cols(void);
 int cell_screen_rows(void);
 
-// ---- Same shapes as the tk_ functions --------------------------------------------
-TkWindow *cell_main_window(void);
-TkWindow *cell_window_create(const char *title, TkHandler handler, void *data);
-void cell_window_set_handler(TkWindow *w, TkHandler handler, void *data);
-void *cell_window_data(TkWindow *w);
-void cell_window_set_kind(TkWindow *w, int kind);
-int cell_window_kind(TkWindow *w);
+// ---- What the ports build their toolkit operations from ---------------------------
 void cell_window_place(TkWindow *w, int x, int y, int width, int height);
-void cell_window_show(TkWindow *w, int show);
-int cell_window_visible(TkWindow *w);
-void cell_window_front(TkWindow *w);
-void cell_window_close(TkWindow *w);
-void cell_window_set_title(TkWindow *w, const char *title);
-int cell_window_title(TkWindow *w, char *buf, int size);
-void cell_window_client_rect(TkWindow *w, TkRect *r);
-void cell_invalidate(TkWindow *w, const TkRect *r);
-TkWindow *cell_active_window(void);
-int cell_send_event(TkWindow *w, TkEvent *e);
-void cell_post_event(TkWindow *w, const TkEvent *e);
-void cell_process_pending(void);
-void cell_end_program(void);
-int cell_program_ended(void);
-StrList *cell_window_list(void);
-
-void cell_menu_enable(int command, int enable);
-int cell_menu_enabled(int command);
-void cell_menu_set_current(int command);
 int cell_menu_current(void);
 const std::vector<MenuEntry> &cell_menu_entries(void);
-
-TkControl *cell_control_create(TkWindow *w, int kind, int id, const TkRect *r, const char *caption,
-                               int visible, int enabled);
-void cell_control_destroy(TkControl *c);
-int cell_control_id(TkControl *c);
-void cell_control_enable(TkControl *c, int enable);
-void cell_control_show(TkControl *c, int show);
-void cell_control_move(TkControl *c, const TkRect *r);
-void cell_control_set_caption(TkControl *c, const char *caption);
-void cell_control_set_check(TkControl *c, int on);
-int cell_control_check(TkControl *c);
-void cell_control_focus(TkControl *c, int focused);
-void cell_scroll_set_range(TkControl *c, int min, int max);
-void cell_scroll_set_pos(TkControl *c, int pos);
-int cell_scroll_pos(TkControl *c);
-
-TkCanvas *cell_window_canvas(TkWindow *w);
-void cell_screen_metrics(TkDeviceMetrics *m);
-void cell_canvas_metrics(TkCanvas *c, TkDeviceMetrics *m);
-void cell_set_pen(TkCanvas *c, const TkPen *pen);
-void cell_get_pen(TkCanvas *c, TkPen *pen);
-void cell_set_brush(TkCanvas *c, const TkBrush *brush);
-void cell_get_brush(TkCanvas *c, TkBrush *brush);
-void cell_set_text_colour(TkCanvas *c, TkColour colour);
-void cell_set_back_colour(TkCanvas *c, TkColour colour);
-void cell_set_text_opaque(TkCanvas *c, int opaque);
-void cell_save_state(TkCanvas *c);
-void cell_restore_state(TkCanvas *c);
-int cell_select_font(TkCanvas *c, const TkFont *font);
-void cell_font_metrics(TkCanvas *c, TkFontMetrics *m);
-int cell_text_width(TkCanvas *c, const char *text, int length);
-void cell_draw_text(TkCanvas *c, int x, int y, const char *text, int length);
-void cell_move_to(TkCanvas *c, int x, int y);
-void cell_line_to(TkCanvas *c, int x, int y);
-void cell_frame_rect(TkCanvas *c, const TkRect *r);
-void cell_fill_rect(TkCanvas *c, const TkRect *r);
-void cell_erase_rect(TkCanvas *c, const TkRect *r);
-void cell_draw_ellipse(TkCanvas *c, const TkRect *r);
-void cell_draw_polygon(TkCanvas *c, const TkPoint *points, int count);
-void cell_set_clip(TkCanvas *c, const TkRect *r);
-void cell_scroll_rect(TkCanvas *c, const TkRect *r, int dx, int dy);
-void cell_caret_set(TkWindow *w, int x, int y);
-void cell_caret_show(TkWindow *w, int show);
-void cell_beep(void);
-
 void cell_box(const char *kind, const char *format, va_list ap);
-int cell_ask_box(const char *text, const char *b1, const char *b2, const char *b3);
-int cell_dialog_run(int resource, TkDialogProc proc, void *data);
-void cell_dialog_end(TkDialog *d, int result);
-void cell_dialog_set_check(TkDialog *d, int id, int on);
-int cell_dialog_check(TkDialog *d, int id);
-void cell_dialog_enable(TkDialog *d, int id, int enable);
-void cell_dialog_set_text(TkDialog *d, int id, const char *text);
+
+// ---- Dialogs -----------------------------------------------------------------------
 // Presses item id as the user would (ignored when disabled or unknown).
 void cell_dialog_press(TkDialog *d, int id);
 // The dialog as text lines: "Title", then "(*) text", "[X] text", "< OK >" ...
@@ -228,9 +149,6 @@ std::vector<std::string> cell_dialog_lines(const TkDialog *d, bool show_focus = 
 // the first button when the focus is elsewhere; Escape is the close box.
 // Returns 1 when the key was used.
 int cell_dialog_key(TkDialog *d, int key);
-int cell_file_open_dialog(const char *title, const char *type, char *name, int size);
-int cell_file_save_dialog(const char *prompt, const char *type, const char *suggested, char *name,
-                          int size);
 
 // The printer setup block of the cell ports.
 struct CellPrintSetup {
@@ -240,26 +158,11 @@ struct CellPrintSetup {
     char destination[240]; // where pages go (the terminal port's business); "" = default
 };
 static_assert(sizeof(CellPrintSetup) == 256, "printer setup block is stored in the settings");
-void *cell_print_setup_default(int *size);
-int cell_print_setup_check(void *setup, int size);
-int cell_print_setup_dialog(void *setup, int size);
 TkPrintJob *cell_print_start(const void *setup, int size, const char *name);
-TkCanvas *cell_print_canvas(TkPrintJob *job);
-void cell_print_page_size(TkPrintJob *job, int *width, int *height);
-int cell_print_start_page(TkPrintJob *job);
-int cell_print_next_band(TkPrintJob *job, TkRect *band);
-int cell_print_end_page(TkPrintJob *job);
 int cell_print_end(TkPrintJob *job);
 
 int cell_clipboard_put_text(const char *text);
 int cell_clipboard_put_picture(TkWindow *w, const TkRect *r);
-void cell_wait_cursor(void);
-
-int cell_current_dir(char *buf, int size);
-// The directory current when the screen was first set up in this process.
-int cell_startup_dir(char *buf, int size);
-const char *cell_getenv(const char *name);
-int cell_setenv(const char *name, const char *value);
 
 // ---- The menu bar (row 0 of a screen with client_top > 0) -----------------------
 // Closed until F10, Alt and a menu's letter, or a click on a title opens it;

@@ -68,57 +68,57 @@ static CellChar *cell_clipped(TkCanvas *c, int col, int row) {
 
 // ---- State ----------------------------------------------------------------------
 
-void cell_set_pen(TkCanvas *c, const TkPen *pen) {
+void tk_set_pen(TkCanvas *c, const TkPen *pen) {
     c->st.pen = *pen;
 }
-void cell_get_pen(TkCanvas *c, TkPen *pen) {
+void tk_get_pen(TkCanvas *c, TkPen *pen) {
     *pen = c->st.pen;
 }
-void cell_set_brush(TkCanvas *c, const TkBrush *brush) {
+void tk_set_brush(TkCanvas *c, const TkBrush *brush) {
     c->st.brush = *brush;
 }
-void cell_get_brush(TkCanvas *c, TkBrush *brush) {
+void tk_get_brush(TkCanvas *c, TkBrush *brush) {
     *brush = c->st.brush;
 }
-void cell_set_text_colour(TkCanvas *c, TkColour colour) {
+void tk_set_text_colour(TkCanvas *c, TkColour colour) {
     c->st.text = colour;
 }
-void cell_set_back_colour(TkCanvas *c, TkColour colour) {
+void tk_set_back_colour(TkCanvas *c, TkColour colour) {
     c->st.back = colour;
 }
-void cell_set_text_opaque(TkCanvas *c, int opaque) {
+void tk_set_text_opaque(TkCanvas *c, int opaque) {
     c->st.opaque = opaque != 0;
 }
 
-void cell_save_state(TkCanvas *c) {
+void tk_save_state(TkCanvas *c) {
     if (c->depth < (int)(sizeof c->stack / sizeof c->stack[0])) c->stack[c->depth] = c->st;
     c->depth++;
 }
 
-void cell_restore_state(TkCanvas *c) {
+void tk_restore_state(TkCanvas *c) {
     if (c->depth <= 0) return;
     c->depth--;
     if (c->depth < (int)(sizeof c->stack / sizeof c->stack[0])) c->st = c->stack[c->depth];
 }
 
-int cell_select_font(TkCanvas *c, const TkFont *font) {
+int tk_select_font(TkCanvas *c, const TkFont *font) {
     c->st.font = *font;
     return 1;
 }
 
-void cell_font_metrics(TkCanvas *c, TkFontMetrics *m) {
+void tk_font_metrics(TkCanvas *c, TkFontMetrics *m) {
     m->ascent = CELL_ASCENT;
     m->descent = CELL_DESCENT;
     m->leading = 0;
     m->zero_width = CELL_W;
 }
 
-void cell_set_clip(TkCanvas *c, const TkRect *r) {
+void tk_set_clip(TkCanvas *c, const TkRect *r) {
     c->st.has_clip = r != nullptr;
     if (r) c->st.clip = *r;
 }
 
-void cell_canvas_metrics(TkCanvas *c, TkDeviceMetrics *m) {
+void tk_canvas_metrics(TkCanvas *c, TkDeviceMetrics *m) {
     m->width = c->cols * CELL_W;
     m->height = c->rows * CELL_H;
     // A terminal cell is about twice as high as wide, so screen pixels are
@@ -149,7 +149,7 @@ static int text_length(const char *text, int length) {
     return length < 0 ? (int)strlen(text) : (int)strnlen(text, (size_t)length);
 }
 
-int cell_text_width(TkCanvas *c, const char *text, int length) {
+int tk_text_width(TkCanvas *c, const char *text, int length) {
     int n = text_length(text, length), count = 0;
     const unsigned char *p = (const unsigned char *)text, *end = p + n;
     while (p < end) {
@@ -159,7 +159,7 @@ int cell_text_width(TkCanvas *c, const char *text, int length) {
     return count * CELL_W;
 }
 
-void cell_draw_text(TkCanvas *c, int x, int y, const char *text, int length) {
+void tk_draw_text(TkCanvas *c, int x, int y, const char *text, int length) {
     int n = text_length(text, length);
     // The row whose text band (top = baseline - ascent) is nearest.
     int row = cell_of_pixel(y - CELL_ASCENT + CELL_H / 2, CELL_H);
@@ -218,7 +218,7 @@ static void fill_cells(TkCanvas *c, const TkRect *r, char32_t ch, TkColour fg, T
         }
 }
 
-void cell_fill_rect(TkCanvas *c, const TkRect *r) {
+void tk_fill_rect(TkCanvas *c, const TkRect *r) {
     const TkBrush &b = c->st.brush;
     if (b.pattern == TK_PATTERN_HOLLOW) return;
     if (b.pattern == TK_PATTERN_SOLID || !pattern_glyph(b.pattern))
@@ -227,7 +227,7 @@ void cell_fill_rect(TkCanvas *c, const TkRect *r) {
         fill_cells(c, r, pattern_glyph(b.pattern), b.colour, 0, 0);
 }
 
-void cell_erase_rect(TkCanvas *c, const TkRect *r) {
+void tk_erase_rect(TkCanvas *c, const TkRect *r) {
     fill_cells(c, r, 0, c->st.text, c->st.back, 1);
 }
 
@@ -239,7 +239,7 @@ static void put_glyph(TkCanvas *c, int col, int row, char32_t ch, TkColour fg) {
     cc->dots = 0;
 }
 
-void cell_frame_rect(TkCanvas *c, const TkRect *r) {
+void tk_frame_rect(TkCanvas *c, const TkRect *r) {
     const TkPen &p = c->st.pen;
     if (p.pattern == TK_PATTERN_HOLLOW || r->right <= r->left || r->bottom <= r->top) return;
     long long w = (long long)r->right - r->left, h = (long long)r->bottom - r->top;
@@ -272,7 +272,7 @@ void cell_frame_rect(TkCanvas *c, const TkRect *r) {
     put_glyph(c, c1, r1, U'┘', p.colour);
 }
 
-void cell_scroll_rect(TkCanvas *c, const TkRect *r, int dx, int dy) {
+void tk_scroll_rect(TkCanvas *c, const TkRect *r, int dx, int dy) {
     int c0, c1, r0, r1;
     cell_cover(r, &c0, &c1, &r0, &r1);
     c0 = std::max(c0, 0), r0 = std::max(r0, 0);
@@ -343,11 +343,11 @@ static void dot_line(TkCanvas *c, int x0, int y0, int x1, int y1, const TkPen &p
     }
 }
 
-void cell_move_to(TkCanvas *c, int x, int y) {
+void tk_move_to(TkCanvas *c, int x, int y) {
     c->pos = TkPoint{x, y};
 }
 
-void cell_line_to(TkCanvas *c, int x, int y) {
+void tk_line_to(TkCanvas *c, int x, int y) {
     if (c->st.pen.pattern != TK_PATTERN_HOLLOW) dot_line(c, c->pos.x, c->pos.y, x, y, c->st.pen);
     c->pos = TkPoint{x, y};
 }
@@ -378,7 +378,7 @@ static void dot_fill_polygon(TkCanvas *c, const TkPoint *pts, int n, TkColour co
     }
 }
 
-void cell_draw_polygon(TkCanvas *c, const TkPoint *points, int count) {
+void tk_draw_polygon(TkCanvas *c, const TkPoint *points, int count) {
     if (count <= 0) return;
     if (c->st.brush.pattern != TK_PATTERN_HOLLOW)
         dot_fill_polygon(c, points, count, c->st.brush.colour);
@@ -389,7 +389,7 @@ void cell_draw_polygon(TkCanvas *c, const TkPoint *points, int count) {
     }
 }
 
-void cell_draw_ellipse(TkCanvas *c, const TkRect *r) {
+void tk_draw_ellipse(TkCanvas *c, const TkRect *r) {
     // An ellipse as a polygon of 32 points.
     TkPoint pts[32];
     double cx = ((double)r->left + r->right) / 2, cy = ((double)r->top + r->bottom) / 2;
@@ -400,5 +400,5 @@ void cell_draw_ellipse(TkCanvas *c, const TkRect *r) {
         double y = std::clamp(cy + ry * std::sin(a), -1e9, 1e9);
         pts[i] = TkPoint{(int)x, (int)y};
     }
-    cell_draw_polygon(c, pts, 32);
+    tk_draw_polygon(c, pts, 32);
 }

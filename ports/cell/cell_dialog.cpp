@@ -16,7 +16,7 @@ void cell_box(const char *kind, const char *format, va_list ap) {
     if (h->box) h->box(kind, text);
 }
 
-int cell_ask_box(const char *text, const char *b1, const char *b2, const char *b3) {
+int tk_ask_box(const char *text, const char *b1, const char *b2, const char *b3) {
     const CellHooks *h = cell_hooks();
     int r = h->ask ? h->ask(text, b1, b2, b3) : 3;
     return r >= 1 && r <= 3 ? r : 3;
@@ -28,7 +28,7 @@ static int item_index(const TkDialog *d, int id) {
     return -1;
 }
 
-int cell_dialog_run(int resource, TkDialogProc proc, void *data) {
+int tk_dialog_run(int resource, TkDialogProc proc, void *data) {
     char title[MENU_TEXT_MAX];
     DialogItem items[40];
     int n = dialog_resource_load(resource, title, items, 40);
@@ -53,17 +53,17 @@ int cell_dialog_run(int resource, TkDialogProc proc, void *data) {
     if (!d.ended && h->dialog) h->dialog(&d);
     // A dialog left open by its port is cancelled like its close box.
     if (!d.ended) cell_dialog_press(&d, 2);
-    if (!d.ended) cell_dialog_end(&d, 2);
+    if (!d.ended) tk_dialog_end(&d, 2);
     return d.result;
 }
 
-void cell_dialog_end(TkDialog *d, int result) {
+void tk_dialog_end(TkDialog *d, int result) {
     if (d->ended) return;
     d->ended = 1;
     d->result = result;
 }
 
-void cell_dialog_set_check(TkDialog *d, int id, int on) {
+void tk_dialog_set_check(TkDialog *d, int id, int on) {
     int i = item_index(d, id);
     if (i < 0) return;
     if (on && d->items[i].kind == DLG_RADIO)
@@ -72,17 +72,17 @@ void cell_dialog_set_check(TkDialog *d, int id, int on) {
     d->checks[i] = on != 0;
 }
 
-int cell_dialog_check(TkDialog *d, int id) {
+int tk_dialog_check(TkDialog *d, int id) {
     int i = item_index(d, id);
     return i >= 0 ? d->checks[i] : 0;
 }
 
-void cell_dialog_enable(TkDialog *d, int id, int enable) {
+void tk_dialog_enable(TkDialog *d, int id, int enable) {
     int i = item_index(d, id);
     if (i >= 0) d->enabled[i] = enable != 0;
 }
 
-void cell_dialog_set_text(TkDialog *d, int id, const char *text) {
+void tk_dialog_set_text(TkDialog *d, int id, const char *text) {
     int i = item_index(d, id);
     if (i < 0) return;
     snprintf(d->items[i].text, sizeof d->items[i].text, "%s", text ? text : "");
@@ -170,20 +170,23 @@ int cell_dialog_key(TkDialog *d, int key) {
     }
 }
 
-int cell_file_open_dialog(const char *title, const char *type, char *name, int size) {
+int tk_file_open_dialog(const char *title, const char *type, char *name, int size) {
     const CellHooks *h = cell_hooks();
     if (size <= 0) return 0;
     name[0] = 0;
     return h->file ? h->file(1, title, type, "", name, size) : 0;
 }
 
-int cell_file_save_dialog(const char *prompt, const char *type, const char *suggested, char *name,
-                          int size) {
+int tk_file_save_dialog(const char *prompt, const char *type, const char *suggested, char *name,
+                        int size) {
     const CellHooks *h = cell_hooks();
     if (size <= 0) return 0;
     name[0] = 0;
     return h->file ? h->file(0, prompt, type, suggested ? suggested : "", name, size) : 0;
 }
+
+// A character-mode file has no type beyond its name.
+void tk_file_set_type(const char *path, const char *type, const char *creator) {}
 
 int cell_clipboard_put_text(const char *text) {
     const CellHooks *h = cell_hooks();

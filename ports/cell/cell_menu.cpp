@@ -18,7 +18,7 @@ int utf8_length(const char *s) {
 
 int selectable(int entry) {
     const MenuEntry &m = cell_menu_entries()[(size_t)entry];
-    return m.kind == MENU_ITEM && cell_menu_enabled(m.command);
+    return m.kind == MENU_ITEM && tk_menu_enabled(m.command);
 }
 
 // The next item that can be chosen from pos in direction dir (pos itself

@@ -22,7 +22,7 @@ static void setup_defaults(CellPrintSetup *s) {
     s->rows = 66;
 }
 
-void *cell_print_setup_default(int *size) {
+void *tk_print_setup_default(int *size) {
     CellPrintSetup *s = (CellPrintSetup *)mem_alloc(sizeof(CellPrintSetup));
     if (!s) return nullptr;
     setup_defaults(s);
@@ -30,7 +30,7 @@ void *cell_print_setup_default(int *size) {
     return s;
 }
 
-int cell_print_setup_check(void *setup, int size) {
+int tk_print_setup_check(void *setup, int size) {
     if (!setup || size != (int)sizeof(CellPrintSetup)) return 0;
     CellPrintSetup *s = (CellPrintSetup *)setup;
     if (memcmp(s->magic, "PVNC", 4) != 0 || s->version != 1) {
@@ -59,11 +59,11 @@ int cell_print_setup_check(void *setup, int size) {
     return fixed;
 }
 
-int cell_print_setup_dialog(void *setup, int size) {
+int tk_print_setup_dialog(void *setup, int size) {
     const CellHooks *h = cell_hooks();
     if (!setup || size != (int)sizeof(CellPrintSetup) || !h->print_dialog) return 0;
     int changed = h->print_dialog(setup, size);
-    cell_print_setup_check(setup, size);
+    tk_print_setup_check(setup, size);
     return changed;
 }
 
@@ -81,7 +81,7 @@ TkPrintJob *cell_print_start(const void *setup, int size, const char *name) {
     job->name = name ? name : "";
     if (setup && size == (int)sizeof(CellPrintSetup)) {
         memcpy(&job->setup, setup, sizeof job->setup);
-        cell_print_setup_check(&job->setup, size);
+        tk_print_setup_check(&job->setup, size);
     } else {
         setup_defaults(&job->setup);
     }
@@ -96,16 +96,16 @@ TkPrintJob *cell_print_start(const void *setup, int size, const char *name) {
     return job;
 }
 
-TkCanvas *cell_print_canvas(TkPrintJob *job) {
+TkCanvas *tk_print_canvas(TkPrintJob *job) {
     return job ? &job->page : nullptr;
 }
 
-void cell_print_page_size(TkPrintJob *job, int *width, int *height) {
+void tk_print_page_size(TkPrintJob *job, int *width, int *height) {
     *width = job ? job->setup.cols * CELL_W : 0;
     *height = job ? job->setup.rows * CELL_H : 0;
 }
 
-int cell_print_start_page(TkPrintJob *job) {
+int tk_print_start_page(TkPrintJob *job) {
     if (!job || job->status) return 0;
     CellState keep = job->page.st;
     cell_canvas_init(&job->page, job->setup.cols, job->setup.rows, nullptr);
@@ -115,14 +115,14 @@ int cell_print_start_page(TkPrintJob *job) {
     return 1;
 }
 
-int cell_print_next_band(TkPrintJob *job, TkRect *band) {
+int tk_print_next_band(TkPrintJob *job, TkRect *band) {
     if (!job || job->status || !job->in_page || job->band_given) return 0;
     job->band_given = 1;
     *band = TkRect{0, 0, job->setup.cols * CELL_W, job->setup.rows * CELL_H};
     return 1;
 }
 
-int cell_print_end_page(TkPrintJob *job) {
+int tk_print_end_page(TkPrintJob *job) {
     if (!job || job->status || !job->in_page) return 0;
     job->in_page = 0;
     std::vector<std::string> lines = cell_render_canvas(&job->page, nullptr);
@@ -138,7 +138,7 @@ int cell_print_end_page(TkPrintJob *job) {
 
 int cell_print_end(TkPrintJob *job) {
     if (!job) return 0;
-    if (job->in_page && !job->status) cell_print_end_page(job);
+    if (job->in_page && !job->status) tk_print_end_page(job);
     int status = job->status;
     delete job;
     report(status);

@@ -205,7 +205,7 @@ void draw_menu_bar(Grid &s) {
             caption_plain(e.text, '&', b2, sizeof b2);
             std::u32string it = U" " + widen(b2);
             it.resize((size_t)(x1 - x0 - 1), U' ');
-            unsigned char attr = cell_menu_enabled(e.command) ? 0 : CELL_ATTR_DISABLED;
+            unsigned char attr = tk_menu_enabled(e.command) ? 0 : CELL_ATTR_DISABLED;
             for (int k = 0; k < x1 - x0 - 1; k++) {
                 s.put(x0 + 1 + k, r, it[(size_t)k], attr);
                 CellChar *c = s.at(x0 + 1 + k, r);
@@ -232,7 +232,7 @@ void cell_compose_screen(CellImage *img) {
     Grid s{cols, rows,
            std::vector<CellChar>((size_t)cols * rows,
                                  CellChar{0, TK_WINDOW_TEXT, TK_WINDOW_BACK, 0, 0})};
-    TkWindow *active = cell_active_window();
+    TkWindow *active = tk_active_window();
     for (TkWindow *w : cell_windows_bottom_up()) {
         Grid g = window_grid(w);
         int x0 = cell_of_pixel(w->x, CELL_W), y0 = top + cell_of_pixel(w->y, CELL_H);

@@ -403,7 +403,7 @@ void box_dialog(TkDialog *d) {
         switch (in.key) {
         case TK_KEY_ESCAPE:
             cell_dialog_press(d, 2);
-            if (!d->ended) cell_dialog_end(d, 2);
+            if (!d->ended) tk_dialog_end(d, 2);
             break;
         case TK_KEY_TAB:
         case TK_KEY_DOWN:
@@ -507,7 +507,7 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
              int size) {
     if (!term_active() || size <= 0) return 0;
     char cwd[4096];
-    std::string dir = cell_current_dir(cwd, sizeof cwd) ? cwd : ".";
+    std::string dir = tk_current_dir(cwd, sizeof cwd) ? cwd : ".";
     // The file type ("PVN") is the extension the dialog lists and adds.
     std::string ext;
     for (const char *t = type ? type : ""; *t; t++)
@@ -718,7 +718,7 @@ int box_print_setup(void *setup, int size) {
     PrintDest d = print_dest_parse(s->destination);
     char start[4096];
     std::string folder = d.kind == DEST_FILE ? d.where : "";
-    if (folder.empty() && cell_startup_dir(start, sizeof start)) folder = start;
+    if (folder.empty() && tk_startup_dir(start, sizeof start)) folder = start;
     std::string command = "lp", kept;
     if (print_user_command(&kept)) command = kept;
     int kind = d.kind, graphics = d.kind == DEST_COMMAND ? d.graphics : 0;

@@ -30,11 +30,11 @@ void hook_wait(void) {
 // A quit request from outside (the terminal hung up, SIGTERM): the program
 // is asked for consent and, when it agrees, shuts down in order.
 void quit_from_outside(void) {
-    TkEvent e = tk_event(TK_EV_QUIT, cell_main_window());
+    TkEvent e = tk_event(TK_EV_QUIT, tk_main_window());
     e.query = 1;
-    if (cell_send_event(cell_main_window(), &e)) {
+    if (tk_send_event(tk_main_window(), &e)) {
         app_shutdown();
-        cell_end_program();
+        tk_end_program();
     }
 }
 
@@ -63,7 +63,7 @@ void mouse_input(const Input &in) {
     if (in.button == 1 && cell_menu_click(in.col, in.row)) return;
     if (in.button == 4 || in.button == 5) {
         // The wheel scrolls the active window's scroll bar, or moves as the arrow keys.
-        TkWindow *w = cell_active_window();
+        TkWindow *w = tk_active_window();
         if (!w) return;
         for (TkControl *c : w->controls)
             if (c->kind == TK_SCROLL_BAR && c->visible && c->enabled) {
@@ -86,7 +86,7 @@ void mouse_input(const Input &in) {
         return;
     }
     if (hit == 2) {
-        cell_window_front(w);
+        tk_window_front(w);
         return;
     }
     int x0, y0;
@@ -145,19 +145,19 @@ int main(void) {
     term_set_video(term_video_parse(getenv("VIDEO")));
     screen_refresh();
     if (!app_startup()) return 1;
-    while (!cell_program_ended()) {
-        cell_process_pending();
-        if (cell_program_ended()) break;
+    while (!wm_ended()) {
+        tk_process_pending();
+        if (wm_ended()) break;
         screen_set_waiting(0);
         screen_refresh();
         Input in = term_read();
         switch (in.kind) {
         case IN_HANGUP:
             quit_from_outside();
-            if (!cell_program_ended()) {
+            if (!wm_ended()) {
                 // Nobody is left to answer; end without the program's consent.
                 app_shutdown();
-                cell_end_program();
+                tk_end_program();
             }
             break;
         case IN_RESIZE:

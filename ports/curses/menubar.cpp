@@ -31,7 +31,7 @@ void draw_drop(Grid &g, const CellMenuTitle &m, int sel) {
             g.put(right, row, U'┤', fg, bg);
             continue;
         }
-        int on = cell_menu_enabled(me.command);
+        int on = tk_menu_enabled(me.command);
         int is_sel = (int)k == sel;
         int ifg = fg, ibg = bg, attr = on ? 0 : GLYPH_DIM;
         // Without colour or dim text, enabled items are bold so that the

@@ -74,7 +74,7 @@ int create_new_file(const std::string &folder, const std::string &stem, std::str
 int to_file(const std::string &text, std::string *written) {
     std::string folder = J.dest.where;
     char start[4096];
-    if (folder.empty()) folder = cell_startup_dir(start, sizeof start) ? start : ".";
+    if (folder.empty()) folder = tk_startup_dir(start, sizeof start) ? start : ".";
     std::string path;
     int fd = create_new_file(folder, print_file_stem(J.name.c_str()), &path);
     if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? TK_PRINT_NO_DISK : TK_PRINT_ERROR;
@@ -233,7 +233,7 @@ void load_stored_setup(void *setup, int size) {
         std::vector<char> buf((size_t)size);
         if (profile_get("printer", buf.data(), size)) {
             memcpy(setup, buf.data(), (size_t)size);
-            cell_print_setup_check(setup, size);
+            tk_print_setup_check(setup, size);
         }
     }
     profile_close();
@@ -324,7 +324,7 @@ void print_job_begin(const void *setup, int size) {
     memset(&s, 0, sizeof s);
     if (setup && size == (int)sizeof s) {
         memcpy(&s, setup, sizeof s);
-        cell_print_setup_check(&s, size);
+        tk_print_setup_check(&s, size);
     }
     J.dest = print_dest_parse(s.destination);
     J.note.clear();

@@ -183,7 +183,7 @@ int screen_frame_hit(TkWindow *w, int col, int row) {
     int x0, y0;
     screen_window_origin(w, &x0, &y0);
     int x1 = x0 + w->canvas.cols, y1 = y0 + w->canvas.rows;
-    if (row == y0 - 1 && col >= x0 && col <= x0 + 2 && w == cell_active_window()) return 1;
+    if (row == y0 - 1 && col >= x0 && col <= x0 + 2 && w == tk_active_window()) return 1;
     if (row == y0 - 1 || row == y1 || col == x0 - 1 || col == x1) return 2;
     return 0;
 }
@@ -197,7 +197,7 @@ void screen_compose(Grid &g, int *cursor_col, int *cursor_row) {
     }
     int dfg = COL_WHITE, dbg = mono() ? COL_BLACK : COL_BLUE;
     g.init(cols, rows, Glyph{U' ', dfg, dbg, 0});
-    TkWindow *active = cell_active_window();
+    TkWindow *active = tk_active_window();
     for (TkWindow *w : cell_windows_bottom_up()) {
         int x0, y0;
         screen_window_origin(w, &x0, &y0);
@@ -293,7 +293,7 @@ void screen_resized(void) {
 // ---- The full-screen graph --------------------------------------------------------
 
 TkWindow *graph_screen_window(void) {
-    TkWindow *w = cell_active_window();
+    TkWindow *w = tk_active_window();
     if (!w || !w->visible) return nullptr;
     return tk_window_kind(w) == TK_WINDOW_GRAPH ? w : nullptr;
 }

@@ -1,9 +1,9 @@
 // toolkit: the toolkit operations of the character-mode port.
 //
-// Checklist (docs/PORTS.md): windows, events, menus, window list, controls,
-// drawing, carets, pending events, directories, environment: forwarded to the
-// cell layer by ports/cell/forward/cell_forward.cpp; here only what this port
-// does its own way. Message boxes, the question box, resource dialogs,
+// Checklist (docs/PORTS.md): window order, activation, closing and the event
+// queue are the window model's (toolkit/window_model.cpp); windows, menus,
+// controls, drawing, carets, directories and environment are the cell
+// layer's; here only what this port does its own way. Message boxes, the question box, resource dialogs,
 // file dialogs and the printer setup: ports/curses/boxes.cpp through the cell
 // layer's hooks. Print jobs: laid out by the cell layer, sent to their
 // destination by ports/curses/print.cpp. Clipboard: text through the

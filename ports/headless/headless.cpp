@@ -167,29 +167,29 @@ int hl_start(void) {
     H.started = 1;
     int ok = app_startup();
     if (!ok) H.start_failed = 1;
-    cell_process_pending();
+    tk_process_pending();
     return ok;
 }
 
 int hl_ended(void) {
-    return cell_program_ended() || H.start_failed;
+    return wm_ended() || H.start_failed;
 }
 
 int hl_close_main(void) {
-    TkEvent e = tk_event(TK_EV_QUIT, cell_main_window());
+    TkEvent e = tk_event(TK_EV_QUIT, tk_main_window());
     e.query = 1;
-    int consent = cell_send_event(cell_main_window(), &e);
+    int consent = tk_send_event(tk_main_window(), &e);
     if (consent) {
         app_shutdown();
-        cell_end_program();
+        tk_end_program();
     }
-    cell_process_pending();
+    tk_process_pending();
     return consent;
 }
 
 int hl_key(int key, int shift, int control, int alt) {
     int r = cell_key(key, shift, control, alt);
-    cell_process_pending();
+    tk_process_pending();
     return r;
 }
 
@@ -200,19 +200,19 @@ void hl_type(const char *text) {
         uint32_t c = utf8_decode(text, i, &n);
         i += n;
         cell_key(c < 128 ? (int)c : TK_KEY_CHAR, 0, 0, 0, c);
-        cell_process_pending();
+        tk_process_pending();
     }
 }
 
 int hl_menu(int command) {
     int r = cell_menu_choose(command);
-    cell_process_pending();
+    tk_process_pending();
     return r;
 }
 
 void hl_click(TkWindow *w, int col, int row, bool double_click) {
     cell_click(w, col * CELL_W + CELL_W / 2, row * CELL_H + CELL_H / 2, double_click);
-    cell_process_pending();
+    tk_process_pending();
 }
 
 void hl_scroll_thumb(TkWindow *w, int id, int pos) {
@@ -221,23 +221,23 @@ void hl_scroll_thumb(TkWindow *w, int id, int pos) {
         if (c->id == id && c->kind == TK_SCROLL_BAR) {
             TkEvent e = tk_event(TK_EV_CONTROL, w);
             e.id = id, e.source = c, e.action = TK_SCROLL_THUMB, e.thumb = pos;
-            cell_send_event(w, &e);
+            tk_send_event(w, &e);
             break;
         }
-    cell_process_pending();
+    tk_process_pending();
 }
 
 void hl_close_box(TkWindow *w) {
     cell_close_box(w);
-    cell_process_pending();
+    tk_process_pending();
 }
 
 void hl_pending(void) {
-    cell_process_pending();
+    tk_process_pending();
 }
 
 std::vector<std::string> hl_screen(TkWindow *w, std::vector<std::string> *attrs) {
-    cell_process_pending();
+    tk_process_pending();
     return cell_render_window(w, attrs);
 }
 
@@ -254,12 +254,12 @@ std::string hl_text(TkWindow *w) {
 }
 
 std::vector<std::string> hl_full_screen(void) {
-    cell_process_pending();
+    tk_process_pending();
     return cell_render_screen();
 }
 
 TkWindow *hl_find_window(const char *title) {
-    StrList *l = cell_window_list();
+    StrList *l = tk_window_list();
     TkWindow *found = nullptr;
     for (StrEntry *e = sl_first(l); e && !found; e = sl_next(l, e))
         if (strcmp(sl_text(e), title) == 0) found = (TkWindow *)sl_data(e);
@@ -269,7 +269,7 @@ TkWindow *hl_find_window(const char *title) {
 
 std::vector<std::string> hl_window_titles(void) {
     std::vector<std::string> out;
-    StrList *l = cell_window_list();
+    StrList *l = tk_window_list();
     for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
         out.push_back(sl_text(e));
     sl_free(l);

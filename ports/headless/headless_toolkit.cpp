@@ -1,11 +1,12 @@
 // headless_toolkit: the toolkit operations of the test port.
 //
-// Checklist (docs/PORTS.md): windows, events, menus, window list, controls,
-// drawing, carets, dialogs, printing, clipboard, wait cursor, pending events,
-// directories, environment: forwarded to the cell layer by
-// ports/cell/forward/cell_forward.cpp, the cell layer's hooks answered by
-// ports/headless/headless.cpp; here only what this port does its own way. Message boxes are
-// recorded there too, also before hl_reset. Memory, resources and string lists are the core's.
+// Checklist (docs/PORTS.md): window order, activation, closing and the event
+// queue are the window model's (toolkit/window_model.cpp); windows, menus,
+// controls, drawing, carets, dialogs, printing, wait cursor, directories and
+// environment are the cell layer's, its hooks answered by
+// ports/headless/headless.cpp; here only what this port does its own way.
+// Message boxes are recorded there too, also before hl_reset. Memory,
+// resources and string lists are the core's.
 #include "toolkit/toolkit.h"
 #include "ports/cell/cell.h"
 #include "ports/headless/headless.h"

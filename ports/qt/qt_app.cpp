@@ -77,7 +77,7 @@ class KeyFilter : public QObject {
     bool eventFilter(QObject *obj, QEvent *ev) override {
         QEvent::Type t = ev->type();
         if (t != QEvent::KeyPress && t != QEvent::ShortcutOverride) return false;
-        if (!S.main_frame || S.ended) return false;
+        if (!S.main_frame || wm_ended()) return false;
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
         QWidget *target = qobject_cast<QWidget *>(obj);
         if (!target || target->window() != S.main_frame) return false;
@@ -105,7 +105,7 @@ class KeyFilter : public QObject {
         if (w) {
             TkEvent e = tk_event(TK_EV_KEY, w);
             e.key = key, e.shift = shift, e.control = control, e.alt = alt, e.ch = ch;
-            qt_deliver(w, &e);
+            tk_send_event(w, &e);
         }
         return true;
     }
@@ -141,7 +141,7 @@ void build_menu(QMenuBar *bar) {
             act->setData(m.command);
             int command = m.command;
             QObject::connect(act, &QAction::triggered, act, [command] {
-                if (!S.ended && S.depth == 0) qt_run_command(command);
+                if (!wm_ended() && wm_depth() == 0) qt_run_command(command);
             });
             S.actions.push_back(act);
         }
@@ -249,35 +249,29 @@ void qt_type_text(const QString &text) {
         TkEvent e = tk_event(TK_EV_KEY, w);
         e.key = u <= 126 ? (int)u : TK_KEY_CHAR;
         e.ch = u;
-        qt_deliver(w, &e);
+        tk_send_event(w, &e);
     }
 }
 
 void qt_run_command(int command) {
-    if (S.ended) return;
+    if (wm_ended()) return;
     TkEvent e = tk_event(TK_EV_COMMAND, &S.main);
     e.command = command;
     // Through a handler level, so windows closed on the way are freed afterwards.
-    struct Level {
-        Level() { S.depth++; }
-        ~Level() {
-            S.depth--;
-            qt_collect();
-        }
-    } level;
+    WmLevel level;
     if (tk_builtin_command(command)) return;
-    qt_deliver(&S.main, &e);
+    tk_send_event(&S.main, &e);
 }
 
 QtFrame::QtFrame() {}
 
 // The user closes the main window, or the session ends: ask for consent to end.
 static int quit_query(void) {
-    if (S.ended) return 1;
-    if (S.depth > 0) return 0;
+    if (wm_ended()) return 1;
+    if (wm_depth() > 0) return 0;
     TkEvent e = tk_event(TK_EV_QUIT, &S.main);
     e.query = 1;
-    if (!qt_deliver(&S.main, &e)) return 0;
+    if (!tk_send_event(&S.main, &e)) return 0;
     app_shutdown();
     tk_end_program();
     return 1;
@@ -296,9 +290,7 @@ QAction *qt_menu_action(int command) {
 int qt_main_window_create(void) {
     if (S.main_frame) return 1;
     S.main = TkWindow{};
-    S.main.is_main = 1;
-    S.main.visible = 1;
-    S.main.title = TK_PROGRAM_NAME;
+    wm_start(&qt_window_ops, &S.main);
     qt_canvas_init(&S.main.canvas, &S.main);
     qt_canvas_resize(&S.main.canvas, 1, 1, 1);
 
@@ -319,9 +311,9 @@ int qt_main_window_create(void) {
     build_menu(frame->menuBar());
     // A click that activates another sub-window brings it to the front.
     QObject::connect(mdi, &QMdiArea::subWindowActivated, mdi, [](QMdiSubWindow *sub) {
-        if (S.syncing || S.ended || !sub) return;
+        if (S.syncing || wm_ended() || !sub) return;
         QtSubWindow *q = qobject_cast<QtSubWindow *>(sub);
-        if (!q || !q->window || q->window->dead || q->window == S.active) return;
+        if (!q || !q->window || q->window->dead || q->window == tk_active_window()) return;
         tk_window_front(q->window);
     });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame, [](QSessionManager &m) {
@@ -341,28 +333,19 @@ int qt_main_window_create(void) {
 
 void qt_reset(void) {
     // Closes what a test left open, without delivering anything more.
-    for (TkWindow *w : S.z) {
-        for (TkControl *c : w->controls)
-            delete c;
-        delete w;
-    }
-    S.z.clear();
-    S.queue.clear();
-    S.active = nullptr;
-    S.depth = 0;
-    qt_collect();
+    int was_ended = wm_ended();
+    wm_reset(0);
     delete S.main_frame;
     S.main_frame = nullptr;
     S.mdi = nullptr;
     S.actions.clear();
     S.accel.clear();
-    if (S.ended && qApp) {
+    if (was_ended && qApp) {
         // tk_end_program asked the application to exit while no loop ran; until
         // an exec of its own returns, every modal box would close at once.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
     }
-    S.ended = 0;
     S.scheduled = 0;
     S.syncing = 0;
     if (S.wait_cursor) {
@@ -383,7 +366,7 @@ int qt_run(int argc, char **argv) {
         return 1;
     }
     int status = 0;
-    if (!S.ended) status = app.exec();
+    if (!wm_ended()) status = app.exec();
     qt_reset();
     tk_single_instance_release();
     return status;

@@ -27,14 +27,8 @@ QRect qrect(const TkRect *r) {
 
 void report(TkControl *c, int action, int thumb) {
     TkWindow *w = c->window;
-    if (!w || w->dead || S.ended) return;
-    struct Level {
-        Level() { S.depth++; }
-        ~Level() {
-            S.depth--;
-            qt_collect();
-        }
-    } level;
+    if (!w || w->dead || wm_ended()) return;
+    WmLevel level;
     if (tk_active_window() != w) tk_window_front(w);
     if (w->dead) return;
     TkEvent e = tk_event(TK_EV_CONTROL, w);
@@ -42,7 +36,7 @@ void report(TkControl *c, int action, int thumb) {
     e.source = c;
     e.action = action;
     e.thumb = thumb;
-    qt_deliver(w, &e);
+    tk_send_event(w, &e);
 }
 
 int live(TkControl *c) {
@@ -175,7 +169,7 @@ void tk_control_destroy(TkControl *c) {
         c->widget->hide();
         c->widget->deleteLater();
     }
-    if (S.depth == 0) {
+    if (wm_depth() == 0) {
         delete c;
     } else {
         // A click handler may destroy its own control: keep the memory until it returns.

@@ -38,11 +38,8 @@ QtState &S = qt_state();
 
 // Counts as a running handler while a modal box is up.
 struct Busy {
-    Busy() { S.depth++; }
-    ~Busy() {
-        S.depth--;
-        qt_collect();
-    }
+    Busy() { wm_enter(); }
+    ~Busy() { wm_leave(); }
 };
 
 std::string vformat(const char *format, va_list ap) {

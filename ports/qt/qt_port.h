@@ -3,14 +3,16 @@
 // The main window is a QMainWindow holding the menu bar and a QMdiArea; each
 // child window is an MDI sub-window whose widget is a canvas view. A canvas
 // draws into a backing image that the view only copies to the screen, so the
-// program may draw at any time. The port keeps its own front-to-back list of
-// shown child windows; Qt's stacking follows it. Events the program posts and
-// redraw requests wait in one queue, delivered by tk_process_pending or, once
-// control is back in the event loop, by a zero-delay timer.
+// program may draw at any time. The window model (toolkit/window_model.h)
+// keeps the front-to-back list of child windows and the queue of events;
+// Qt's stacking follows the list, and the queue is delivered by
+// tk_process_pending or, once control is back in the event loop, by a
+// zero-delay timer.
 #pragma once
 
 #include "toolkit/menu_resource.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/window_model.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -22,7 +24,6 @@
 #include <QScrollBar>
 #include <QWidget>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -67,24 +68,14 @@ struct TkControl {
     QPointer<QWidget> widget;
 };
 
-struct TkWindow {
-    int is_main;
+// What the window model keeps (title, handler, visible, dead, ...) comes first.
+struct TkWindow : WmWindow {
     QPointer<QtSubWindow> sub; // child windows
     QPointer<QtView> view;
     TkCanvas canvas;
-    TkHandler handler;
-    void *data;
-    std::string title;
     std::vector<TkControl *> controls;
-    int visible, dead;
-    int kind;          // TK_WINDOW_*
     int width, height; // the client size
     int caret_x, caret_y, caret_on, caret_ascent, caret_descent;
-};
-
-struct QtQueued {
-    TkWindow *window;
-    TkEvent event;
 };
 
 // The port's program-wide state.
@@ -92,28 +83,16 @@ struct QtState {
     QMainWindow *main_frame;
     QMdiArea *mdi;
     TkWindow main;
-    std::vector<TkWindow *> z; // shown and hidden child windows, front first
-    TkWindow *active;
-    std::vector<TkWindow *> graveyard;
-    std::deque<QtQueued> queue;
     std::vector<AccelEntry> accel;
     std::vector<QAction *> actions; // the menu items, one per command
-    int depth;                      // handlers running now
     int scheduled;                  // a delivery timer is set
-    int ended;
-    int syncing; // the port itself is changing Qt's active sub-window
+    int syncing;                    // the port itself is changing Qt's active sub-window
     int wait_cursor;
 };
 QtState &qt_state(void);
 
-// Calls the window's handler (nothing for a dead window).
-int qt_deliver(TkWindow *w, TkEvent *e);
-// Sends the activation changes after the front window may have changed.
-void qt_update_active(void);
-// Asks for the queue to be delivered once control is back in the event loop.
-void qt_schedule(void);
-// Frees the windows closed while handlers ran, once none runs.
-void qt_collect(void);
+// What the window model asks of this port; installed with the main window.
+extern const WmPortOps qt_window_ops;
 // Runs a menu command or accelerator: the built-in commands, else TK_EV_COMMAND.
 void qt_run_command(int command);
 // Maps a Qt key press to a toolkit key; 0 when it has none. *ch receives the
@@ -205,7 +184,5 @@ int qt_main_window_create(void);
 void qt_reset(void);
 // The whole process entry: single instance, main window, start-up, event loop.
 int qt_run(int argc, char **argv);
-// True once tk_end_program was called.
-int qt_program_ended(void);
 // The QAction of a menu command, or nullptr.
 QAction *qt_menu_action(int command);

@@ -237,7 +237,7 @@ int tk_print_setup_dialog(void *setup, int size) {
     QPrinter printer(QPrinter::HighResolution);
     apply(&printer, s, "");
     if (s->destination == SETUP_PDF && !s->file[0]) printer.setOutputFileName(QString());
-    S.depth++;
+    wm_enter();
     QPrintDialog dlg(&printer, S.main_frame);
     dlg.setWindowTitle(QStringLiteral("Printer Setup"));
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
@@ -258,8 +258,7 @@ int tk_print_setup_dialog(void *setup, int size) {
     if (QBoxLayout *column = qobject_cast<QBoxLayout *>(dlg.layout()))
         column->insertWidget(std::max(column->count() - 1, 0), where);
     int ok = dlg.exec() == QDialog::Accepted;
-    S.depth--;
-    qt_collect();
+    wm_leave();
     if (!ok) return 0;
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         s->destination = SETUP_PDF;

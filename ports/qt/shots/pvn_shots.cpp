@@ -139,7 +139,7 @@ void run_step(const std::string &step) {
 }
 
 void step_later(void) {
-    if (qt_program_ended()) return;
+    if (wm_ended()) return;
     if (next_step >= steps.size()) {
         app_shutdown();
         tk_end_program();

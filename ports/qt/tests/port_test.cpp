@@ -126,6 +126,29 @@ TEST_F(Port, WindowClosedFromItsOwnHandlerAndBuiltinCommands) {
     EXPECT_EQ(tk_active_window(), nullptr);
 }
 
+// A handler that closes its window again when told it is destroyed.
+int close_again(TkWindow *w, TkEvent *e) {
+    Record *r = (Record *)tk_window_data(w);
+    if (r) r->events.push_back(*e);
+    if (e->kind == TK_EV_DESTROYED) tk_window_close(w);
+    return 1;
+}
+
+TEST_F(Port, ClosingAgainFromTheDestroyedEventDoesNothing) {
+    Record a, b;
+    TkWindow *wb = record_window(&b, "Beta");
+    TkWindow *wa = tk_window_create("Alpha", close_again, &a);
+    ASSERT_NE(wa, nullptr);
+    tk_window_show(wa, 1);
+    tk_window_close(wa);
+    EXPECT_EQ(a.kinds(TK_EV_DESTROYED), 1);
+    EXPECT_EQ(tk_active_window(), wb);
+    StrList *l = tk_window_list();
+    EXPECT_EQ(sl_count(l), 1);
+    sl_free(l);
+    spin();
+}
+
 TEST_F(Port, PlacingClipsToTheMainWindowAndHidingMovesTheFocus) {
     Record a, b;
     TkWindow *wa = record_window(&a, "Alpha");

@@ -54,7 +54,7 @@ class Program : public QtPortTest {
     }
     void TearDown() override {
         stop_answering();
-        if (!qt_program_ended()) app_shutdown();
+        if (!wm_ended()) app_shutdown();
         QtPortTest::TearDown();
         EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0];
     }
@@ -161,7 +161,7 @@ TEST_F(Program, ClosingTheMainWindowEndsTheProgram) {
     spin();
     qt_state().main_frame->close();
     // The shell consents to the quit query; the port then shuts down and ends.
-    EXPECT_TRUE(qt_program_ended());
+    EXPECT_TRUE(wm_ended());
 }
 
 static int shown_windows(void) {
