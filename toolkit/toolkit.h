@@ -206,10 +206,8 @@ enum TkControlKind {
 TkControl *tk_control_create(TkWindow *w, int kind, int id, const TkRect *r, const char *caption,
                              int visible, int enabled);
 void tk_control_destroy(TkControl *c); // also done for every control when its window closes
-int tk_control_id(TkControl *c);
 void tk_control_enable(TkControl *c, int enable);
 void tk_control_show(TkControl *c, int show);
-void tk_control_move(TkControl *c, const TkRect *r);
 void tk_control_set_caption(TkControl *c, const char *caption);
 void tk_control_set_check(TkControl *c, int on);
 int tk_control_check(TkControl *c);
@@ -353,7 +351,6 @@ void tk_dialog_end(TkDialog *d, int result);
 void tk_dialog_set_check(TkDialog *d, int id, int on);
 int tk_dialog_check(TkDialog *d, int id);
 void tk_dialog_enable(TkDialog *d, int id, int enable);
-void tk_dialog_set_text(TkDialog *d, int id, const char *text);
 
 // File name dialogs, starting in the current directory. type is the program's
 // file type ("PVN"); the port maps it to a file name pattern. The chosen name
@@ -429,9 +426,8 @@ void tk_wait_cursor(void);
 // (size bytes). Return 1 on success, 0 when it does not fit.
 int tk_current_dir(char *buf, int size);
 int tk_startup_dir(char *buf, int size);
-// Environment: the value or nullptr; setting returns 1 on success.
+// Environment: the value or nullptr.
 const char *tk_getenv(const char *name);
-int tk_setenv(const char *name, const char *value);
 
 // The single-instance guard (core, toolkit/single_instance.cpp): takes the
 // program's lock in the user's runtime directory ($XDG_RUNTIME_DIR, else a

@@ -192,7 +192,6 @@ int cell_mnemonic_at(const char *text);
 // this mnemonic letter (at the current command when it is in that menu), on
 // an item that can be chosen. 0 when there is no menu (with that letter).
 int cell_menubar_open(int letter);
-int cell_menubar_has_letter(int letter);
 void cell_menubar_close(void);
 int cell_menubar_is_open(void);
 // The open menu's number (0 = first top menu) and the highlighted entry
@@ -240,15 +239,13 @@ std::vector<std::string> cell_render_window(TkWindow *w, std::vector<std::string
 // titles.
 std::vector<std::string> cell_render_screen(void);
 // The composed screen for a terminal: every cell with its colours and
-// attributes (cell_glyph gives the character to show), and where the active
-// window's caret is.
+// attributes, and where the active window's caret is.
 struct CellImage {
     int cols, rows;
     std::vector<CellChar> cells;
     int caret_col, caret_row, caret_visible;
 };
 void cell_compose_screen(CellImage *img);
-char32_t cell_glyph(const CellChar &c);
 std::vector<std::string> cell_render_canvas(const TkCanvas *c, std::vector<std::string> *attrs);
 // The screen cell of a window's caret (visible 0 when hidden).
 void cell_caret_cell(TkWindow *w, int *col, int *row, int *visible);

@@ -82,12 +82,6 @@ void tk_dialog_enable(TkDialog *d, int id, int enable) {
     if (i >= 0) d->enabled[i] = enable != 0;
 }
 
-void tk_dialog_set_text(TkDialog *d, int id, const char *text) {
-    int i = item_index(d, id);
-    if (i < 0) return;
-    snprintf(d->items[i].text, sizeof d->items[i].text, "%s", text ? text : "");
-}
-
 void cell_dialog_press(TkDialog *d, int id) {
     if (d->ended) return;
     int i = item_index(d, id);

@@ -128,12 +128,6 @@ int cell_menubar_open(int letter) {
     return 1;
 }
 
-int cell_menubar_has_letter(int letter) {
-    for (const CellMenuTitle &t : cell_menubar_titles())
-        if (t.letter && t.letter == letter) return 1;
-    return 0;
-}
-
 void cell_menubar_close(void) {
     open_top = open_item = -1;
 }

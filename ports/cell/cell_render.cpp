@@ -288,7 +288,3 @@ std::vector<std::string> cell_render_screen(void) {
     Grid g{img.cols, img.rows, img.cells};
     return g.lines(nullptr);
 }
-
-char32_t cell_glyph(const CellChar &c) {
-    return glyph(c);
-}

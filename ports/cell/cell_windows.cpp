@@ -293,17 +293,11 @@ void tk_control_destroy(TkControl *c) {
     changed();
 }
 
-int tk_control_id(TkControl *c) {
-    return c ? c->id : 0;
-}
 void tk_control_enable(TkControl *c, int enable) {
     if (c) c->enabled = enable != 0, changed();
 }
 void tk_control_show(TkControl *c, int show) {
     if (c) c->visible = show != 0, changed();
-}
-void tk_control_move(TkControl *c, const TkRect *r) {
-    if (c) c->rect = *r, changed();
 }
 void tk_control_set_caption(TkControl *c, const char *caption) {
     if (c) c->caption = caption ? caption : "", changed();
@@ -449,8 +443,4 @@ int tk_startup_dir(char *buf, int size) {
 
 const char *tk_getenv(const char *name) {
     return name ? getenv(name) : nullptr;
-}
-
-int tk_setenv(const char *name, const char *value) {
-    return name && value && setenv(name, value, 1) == 0;
 }

@@ -138,9 +138,6 @@ int term_cols(void) {
 int term_rows(void) {
     return started ? LINES : 25;
 }
-int term_utf8(void) {
-    return utf8;
-}
 int term_colours(void) {
     return !started || colours;
 }

@@ -22,8 +22,6 @@ void term_stop(void);
 int term_active(void);
 int term_cols(void);
 int term_rows(void);
-// The terminal shows UTF-8 (box drawing, braille); otherwise plain ASCII.
-int term_utf8(void);
 // The terminal shows colours (1 too before the terminal is started, so that
 // screens composed off-line look as on a colour terminal).
 int term_colours(void);

@@ -422,8 +422,3 @@ int tk_startup_dir(char *buf, int size) {
 const char *tk_getenv(const char *name) {
     return name ? getenv(name) : nullptr;
 }
-
-int tk_setenv(const char *name, const char *value) {
-    if (!name || !*name || strchr(name, '=')) return 0;
-    return setenv(name, value ? value : "", 1) == 0;
-}

@@ -185,22 +185,12 @@ void tk_control_destroy(TkControl *c) {
     }
 }
 
-int tk_control_id(TkControl *c) {
-    return c ? c->id : 0;
-}
-
 void tk_control_enable(TkControl *c, int enable) {
     if (live(c)) c->widget->setEnabled(enable != 0);
 }
 
 void tk_control_show(TkControl *c, int show) {
     if (live(c)) c->widget->setVisible(show != 0);
-}
-
-void tk_control_move(TkControl *c, const TkRect *r) {
-    if (!live(c) || !r) return;
-    c->rect = *r;
-    c->widget->setGeometry(qrect(r));
 }
 
 void tk_control_set_caption(TkControl *c, const char *caption) {

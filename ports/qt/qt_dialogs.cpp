@@ -265,17 +265,6 @@ void tk_dialog_enable(TkDialog *d, int id, int enable) {
     if (it != d->widgets.end()) it->second->setEnabled(enable != 0);
 }
 
-void tk_dialog_set_text(TkDialog *d, int id, const char *text) {
-    if (!d) return;
-    auto it = d->widgets.find(id);
-    if (it == d->widgets.end()) return;
-    QString s = QString::fromUtf8(text ? text : "");
-    if (QLabel *l = qobject_cast<QLabel *>(it->second))
-        l->setText(s);
-    else if (QAbstractButton *b = qobject_cast<QAbstractButton *>(it->second))
-        b->setText(s);
-}
-
 // ---- File name dialogs --------------------------------------------------------------
 
 namespace {
