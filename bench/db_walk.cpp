@@ -1,7 +1,8 @@
 // bench_db_walk: a set walk over 30,000 member records in 1,000 owners, reading
 // two fields of each member, through the engine with its default cache of 20
-// pages, against the same walk in SQLite (one table indexed by owner) over the
-// same data. Both databases are files in one temporary directory.
+// pages, against the same walk in SQLite (one statement over an index covering
+// the walk, the whole file mapped and cached) over the same data. Both
+// databases are files in one temporary directory.
 #include "db/db.h"
 #include "db/dbbuild.h"
 
@@ -79,7 +80,7 @@ void build_sqlite(void) {
     if (sqlite3_open((work_dir + "/walk.sqlite").c_str(), &sql) != SQLITE_OK) abort();
     sqlite3_exec(sql,
                  "CREATE TABLE member(owner INTEGER, amount INTEGER, rate REAL, name TEXT);"
-                 "CREATE INDEX member_owner ON member(owner);BEGIN;",
+                 "BEGIN;",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt *ins;
     sqlite3_prepare_v2(sql, "INSERT INTO member VALUES(?,?,?,?)", -1, &ins, nullptr);
@@ -96,7 +97,11 @@ void build_sqlite(void) {
         }
     }
     sqlite3_finalize(ins);
-    sqlite3_exec(sql, "COMMIT;", nullptr, nullptr, nullptr);
+    // An index covering the walk, a map of the whole file and a cache that holds it.
+    sqlite3_exec(sql,
+                 "COMMIT; CREATE INDEX member_owner ON member(owner, amount, rate); ANALYZE;"
+                 " PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -262144;",
+                 nullptr, nullptr, nullptr);
 }
 
 void BM_EngineWalk(benchmark::State &state) {
@@ -124,19 +129,17 @@ void BM_EngineWalk(benchmark::State &state) {
     d_close();
 }
 
+// One statement reads every member in owner order from the covering index.
 void BM_SqliteWalk(benchmark::State &state) {
     sqlite3_stmt *q;
-    sqlite3_prepare_v2(sql, "SELECT amount, rate FROM member WHERE owner = ?", -1, &q, nullptr);
+    sqlite3_prepare_v2(sql, "SELECT amount, rate FROM member ORDER BY owner", -1, &q, nullptr);
     for (auto _ : state) {
         long long sum = 0;
         long count = 0;
-        for (int o = 0; o < OWNERS; o++) {
-            sqlite3_bind_int(q, 1, o);
-            while (sqlite3_step(q) == SQLITE_ROW) {
-                sum += sqlite3_column_int(q, 0) + (long long)sqlite3_column_double(q, 1);
-                count++;
-            }
-            sqlite3_reset(q);
+        sqlite3_reset(q);
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            sum += sqlite3_column_int(q, 0) + (long long)sqlite3_column_double(q, 1);
+            count++;
         }
         if (count != OWNERS * PER_OWNER) abort();
         checksum_sql = sum;

@@ -33,6 +33,13 @@ inline void exec(const char *statement) {
     }
 }
 
+// A memory map over the whole file and a page cache that holds all of it.
+inline void sqlite_tune(sqlite3 *db) {
+    if (sqlite3_exec(db, "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -262144;", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+        abort();
+}
+
 inline void bind_measure(sqlite3_stmt *s, int i, float v) {
     if (mf_is_na(v))
         sqlite3_bind_null(s, i);
@@ -94,8 +101,21 @@ inline void build_sqlite(void) {
         if (sqlite3_step(us) != SQLITE_DONE) abort();
     }
     sqlite3_finalize(us);
-    exec("COMMIT; CREATE INDEX funds_objective ON funds(objective, r2);"
+    // The indexes a careful user would add for these screens: the fund screen
+    // by objective in rank order, covering what it lists; the family screen
+    // by objective in fund order, covering the averaged measures; the report
+    // of every fund in rank order, covering its line; the risk analysis by
+    // group, covering its measures; the family names in name order.
+    exec("COMMIT;"
+         " CREATE INDEX funds_objective ON funds(objective, r2, m2, m5, m6, name);"
+         " CREATE INDEX funds_by_objective ON funds(objective, number, family, m0, m1, m2, m3,"
+         "  m4, m5, m6, m7);"
+         " CREATE INDEX funds_report ON funds(r2, number, name, objective, m4, m0, m1, m2, m3,"
+         "  m5, m6);"
+         " CREATE INDEX funds_risk ON funds(grp, m8, m9, m5, m2);"
+         " CREATE INDEX families_name ON families(name);"
          " CREATE INDEX funds_family ON funds(family); ANALYZE;");
+    sqlite_tune(sql);
 }
 
 // Writes both databases and enters the folder; false on failure.

@@ -37,7 +37,7 @@ void BM_sqlite_tables(benchmark::State &state) {
     sqlite3_prepare_v2(sql, "SELECT number, name FROM families ORDER BY name", -1, &fam, nullptr);
     sqlite3_prepare_v2(sql,
                        "SELECT number, family, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, m0, m1,"
-                       " m2, m3, m4, m5, m6, m7, m8, m9 FROM funds ORDER BY number",
+                       " m2, m3, m4, m5, m6, m7, m8, m9 FROM funds",
                        -1, &fnd, nullptr);
     for (auto _ : state) {
         std::vector<SqlFamily> families;

@@ -31,10 +31,10 @@ SelectionCriteria fund_criteria() {
     return c;
 }
 
+// One statement over the covering index (objective, r2, m2, m5, m6, name).
 const char *k_fund_sql =
-    "SELECT number, name, grp, objective, m0, m1, m2, m3, m4, m5, m6, m7, m8, m9 FROM funds"
-    " WHERE objective IN (0, 2) AND (m2 IS NULL OR m2 >= ?1) AND (m6 IS NULL OR m6 <= ?2)"
-    " AND (m5 IS NULL OR m5 <= ?3) ORDER BY r2";
+    "SELECT number, name, m2 FROM funds WHERE objective IN (0, 2) AND (m2 IS NULL OR m2 >= ?1)"
+    " AND (m6 IS NULL OR m6 <= ?2) AND (m5 IS NULL OR m5 <= ?3) ORDER BY r2";
 
 struct Listed {
     int fund;
@@ -68,13 +68,9 @@ std::vector<Listed> sql_fund_report(sqlite3_stmt *st) {
     sqlite3_bind_double(st, 3, (double)c.value[MF_LOAD]);
     std::vector<Listed> rows;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        float m[MF_MEASURES];
-        for (int k = 0; k < MF_MEASURES; k++)
-            m[k] = sqlite3_column_type(st, 4 + k) == SQLITE_NULL
-                       ? MF_NA
-                       : (float)sqlite3_column_double(st, 4 + k);
-        rows.push_back(
-            {sqlite3_column_int(st, 0), (const char *)sqlite3_column_text(st, 1), m[MF_RET5]});
+        float ret5 =
+            sqlite3_column_type(st, 2) == SQLITE_NULL ? MF_NA : (float)sqlite3_column_double(st, 2);
+        rows.push_back({sqlite3_column_int(st, 0), (const char *)sqlite3_column_text(st, 1), ret5});
     }
     return rows;
 }
@@ -107,13 +103,14 @@ SelectionCriteria family_criteria() {
     return c;
 }
 
+// One statement gives the wanted funds of the wanted families; the host puts
+// them in fund order, then sums, averages, tests and sorts them as the program
+// does, in float32, so both sides list the same families in the same order
+// (an ORDER BY in SQL costs more than the whole statement).
 const char *k_family_sql =
-    "SELECT f.number, avg(m.m2) AS a2, avg(m.m6) AS a6, avg(m.m0), avg(m.m1), avg(m.m3),"
-    " avg(m.m4), avg(m.m5), count(*), group_concat(m.number) FROM families f JOIN funds m"
-    " ON m.family = f.number WHERE f.name <> 'Other' AND substr(f.flags, 2, 1) = 'Y'"
-    " AND substr(f.flags, 5, 1) = 'Y' AND m.objective IN (0, 22) GROUP BY f.number"
-    " HAVING count(DISTINCT m.objective) = 2 AND (a2 IS NULL OR a2 >= ?1)"
-    " AND (a6 IS NULL OR a6 <= ?2) ORDER BY a2 IS NULL, a2 DESC, f.name";
+    "SELECT m.number, m.family, m.objective, m.m0, m.m1, m.m2, m.m3, m.m4, m.m5, m.m6, m.m7"
+    " FROM funds m JOIN families f ON f.number = m.family WHERE m.objective IN (0, 22)"
+    " AND f.name <> 'Other' AND substr(f.flags, 2, 1) = 'Y' AND substr(f.flags, 5, 1) = 'Y'";
 
 std::vector<int> ours_families(void) {
     SelectionCriteria c = family_criteria();
@@ -128,14 +125,92 @@ std::vector<int> ours_families(void) {
     return v;
 }
 
+struct FamilySums {
+    float sum[CRIT_CONDITIONS];
+    int count[CRIT_CONDITIONS];
+    int funds;
+    bool seen[MF_OBJECTIVES];
+    // The most frequent minimum investment, the first met winning ties, of
+    // the first ten distinct values.
+    int mode_used, mode_count[10];
+    float mode_value[10];
+    float average[MF_MEASURES];
+};
+
 std::vector<int> sql_families(sqlite3_stmt *st) {
     SelectionCriteria c = family_criteria();
+    std::vector<FamilySums> fam(data.families.size());
+    memset(fam.data(), 0, fam.size() * sizeof(FamilySums));
+    struct Row {
+        int number, family, objective;
+        bool na[CRIT_CONDITIONS];
+        float m[CRIT_CONDITIONS];
+    };
+    std::vector<Row> rows;
     sqlite3_reset(st);
-    sqlite3_bind_double(st, 1, (double)c.value[MF_RET5]);
-    sqlite3_bind_double(st, 2, (double)c.value[MF_EXPENSE]);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Row r;
+        r.number = sqlite3_column_int(st, 0);
+        r.family = sqlite3_column_int(st, 1);
+        r.objective = sqlite3_column_int(st, 2);
+        for (int k = 0; k < CRIT_CONDITIONS; k++) {
+            r.na[k] = sqlite3_column_type(st, 3 + k) == SQLITE_NULL;
+            r.m[k] = r.na[k] ? 0 : (float)sqlite3_column_double(st, 3 + k);
+        }
+        rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const Row &x, const Row &y) { return x.number < y.number; });
+    for (const Row &r : rows) {
+        FamilySums &f = fam[(size_t)r.family];
+        if (r.objective >= 0 && r.objective < MF_OBJECTIVES) f.seen[r.objective] = true;
+        f.funds++;
+        for (int k = 0; k < CRIT_CONDITIONS; k++) {
+            if (r.na[k]) continue;
+            float v = r.m[k];
+            f.sum[k] += v;
+            f.count[k]++;
+            if (k != MF_MININV) continue;
+            int i = 0;
+            while (i < f.mode_used && f.mode_value[i] != v)
+                i++;
+            if (i < f.mode_used)
+                f.mode_count[i]++;
+            else if (f.mode_used < 10) {
+                f.mode_value[f.mode_used] = v;
+                f.mode_count[f.mode_used++] = 1;
+            }
+        }
+    }
     std::vector<int> v;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        v.push_back(sqlite3_column_int(st, 0));
+    for (size_t n = 0; n < fam.size(); n++) {
+        FamilySums &f = fam[n];
+        if (f.funds == 0) continue;
+        bool qualifies = true;
+        for (int i = 0; i < MF_OBJECTIVES; i++)
+            if (f.seen[i] != (c.objectives[i] != 0)) qualifies = false;
+        if (!qualifies) continue;
+        for (int k = 0; k < MF_MEASURES; k++)
+            f.average[k] = k < CRIT_CONDITIONS && f.count[k] ? f.sum[k] / (float)f.count[k] : MF_NA;
+        if (f.mode_used) {
+            int best = 0;
+            for (int i = 1; i < f.mode_used; i++)
+                if (f.mode_count[i] > f.mode_count[best]) best = i;
+            f.average[MF_MININV] = f.mode_value[best];
+        } else {
+            f.average[MF_MININV] = MF_NA;
+        }
+        if (crit_test(&c, f.average)) v.push_back((int)n);
+    }
+    // The 5-year average, highest first, families without one last; ties by
+    // name, which is the family number's order.
+    std::sort(v.begin(), v.end(), [&](int a, int b) {
+        float x = fam[(size_t)a].average[MF_RET5], y = fam[(size_t)b].average[MF_RET5];
+        bool nx = mf_is_na(x), ny = mf_is_na(y);
+        if (nx != ny) return ny;
+        if (!nx && x != y) return x > y;
+        return a < b;
+    });
     return v;
 }
 
@@ -169,41 +244,35 @@ std::vector<RiskEntry> ours_risk(void) {
     return v;
 }
 
-// The same scores in SQL (in double precision); the window is then cut the
-// same way from the rows in risk order.
+// One statement over the covering index (grp, m8, m9, m5, m2) gives the
+// candidates' measures; the host scores them and cuts
+// the window with the program's own rules.
 const char *k_risk_sql =
-    "WITH c AS (SELECT number, abs((m8 - 25.0) * ?2 / 43.0) + abs((1 - ?2) * (m9 - 4.0) / -18.7)"
-    " AS risk, m8, m5, m2 FROM funds WHERE grp NOT IN (2, 3) AND m8 IS NOT NULL AND"
-    " m9 IS NOT NULL AND m5 IS NOT NULL AND m2 IS NOT NULL), d AS (SELECT *, max(risk, ?3) AS dv"
-    " FROM c) SELECT number, risk, ((pow(pow(1 + m2 / 100, ?4) * (1 - m5 / 100), 1.0 / ?4) - 1)"
-    " * 100 - 7.6) / (6.6 * dv) / 2 + (m8 - 25.0) / (43.0 * dv) / 2 FROM d ORDER BY risk, number";
+    "SELECT number, grp, m2, m5, m8, m9 FROM funds WHERE grp IN (0, 1, 4, 5, 6)"
+    " AND m8 IS NOT NULL AND m9 IS NOT NULL AND m5 IS NOT NULL AND m2 IS NOT NULL";
 
 std::vector<RiskEntry> sql_risk(sqlite3_stmt *st) {
     InterviewAnswers a = worked_answers();
-    double t = (float)risk_tolerance(&a);
+    RiskScoring scoring = risk_scoring(&a);
+    std::vector<RiskEntry> all(data.funds.size());
+    size_t n = 0;
     sqlite3_reset(st);
-    sqlite3_bind_double(st, 2, (double)(float)(a.risk_weight / 10.0));
-    sqlite3_bind_double(st, 3, t >= 0.3 ? t : 0.3);
-    sqlite3_bind_double(st, 4, (double)a.horizon);
-    std::vector<RiskEntry> all;
+    FundSummary s;
+    memset(&s, 0, sizeof s);
     while (sqlite3_step(st) == SQLITE_ROW) {
-        RiskEntry e{(int16_t)sqlite3_column_int(st, 0), 0, (float)sqlite3_column_double(st, 2),
-                    (float)sqlite3_column_double(st, 1)};
-        all.push_back(e);
+        s.fund = (int16_t)sqlite3_column_int(st, 0);
+        s.group = (int16_t)sqlite3_column_int(st, 1);
+        s.measure[MF_RET5] = (float)sqlite3_column_double(st, 2);
+        s.measure[MF_LOAD] = (float)sqlite3_column_double(st, 3);
+        s.measure[MF_BULL] = (float)sqlite3_column_double(st, 4);
+        s.measure[MF_BEAR] = (float)sqlite3_column_double(st, 5);
+        if (risk_score(&scoring, &s, &all[n])) n++;
     }
-    int n = (int)all.size();
-    int centre = n - 1;
-    for (int i = 0; i < n; i++) {
-        if (all[(size_t)i].risk > t) {
-            centre = i;
-            if (i > 0 && t - all[(size_t)i - 1].risk < all[(size_t)i].risk - t) centre = i - 1;
-            break;
-        }
-    }
-    int m = std::max(1, std::min(n, n * a.screening / 100));
-    int start = std::max(0, centre - m / 2);
-    if (start + m > n) start = n - m;
-    return std::vector<RiskEntry>(all.begin() + start, all.begin() + start + m);
+    DynArray *w = risk_window(all.data(), (int)n, &scoring, a.screening);
+    std::vector<RiskEntry> v((size_t)w->count);
+    if (w->count) memcpy(v.data(), w->data, v.size() * sizeof(RiskEntry));
+    array_free(w);
+    return v;
 }
 
 void BM_risk_ours(benchmark::State &state) {
@@ -237,34 +306,23 @@ void compare_answers(void) {
     sqlite3_finalize(st);
     bool same = a.size() == b.size();
     for (size_t i = 0; same && i < a.size(); i++)
-        same = a[i].fund == b[i].fund && a[i].name == b[i].name;
+        same = a[i].fund == b[i].fund && a[i].name == b[i].name &&
+               memcmp(&a[i].ret5, &b[i].ret5, sizeof(float)) == 0;
     printf("fund report: %zu funds, %s\n", a.size(), same ? "same rows" : "ROWS DIFFER");
 
     sqlite3_prepare_v2(sql, k_family_sql, -1, &st, nullptr);
     std::vector<int> fa = ours_families(), fb = sql_families(st);
     sqlite3_finalize(st);
-    // Averages are float32 sums here and doubles in SQLite: families whose
-    // averages are equal as floats may stand in another order there.
-    size_t moved = 0;
-    for (size_t i = 0; i < fa.size() && i < fb.size(); i++)
-        moved += fa[i] != fb[i];
-    std::vector<int> sa = fa, sb = fb;
-    std::sort(sa.begin(), sa.end());
-    std::sort(sb.begin(), sb.end());
-    printf("family screen: %zu families, %s, %zu places differ (float32 against double averages)\n",
-           fa.size(), sa == sb ? "same families" : "FAMILIES DIFFER", moved);
+    same = fa == fb;
+    printf("family screen: %zu families, %s\n", fa.size(),
+           same ? "same families" : "FAMILIES DIFFER");
 
     sqlite3_prepare_v2(sql, k_risk_sql, -1, &st, nullptr);
     std::vector<RiskEntry> ra = ours_risk(), rb = sql_risk(st);
     sqlite3_finalize(st);
-    same = ra.size() == rb.size();
-    double worst = 0;
-    for (size_t i = 0; same && i < ra.size(); i++) {
-        same = ra[i].fund == rb[i].fund;
-        worst = std::max(worst, (double)fabsf(ra[i].score - rb[i].score));
-    }
-    printf("risk analysis: %zu funds, %s (largest score difference %.2g)\n", ra.size(),
-           same ? "same funds" : "FUNDS DIFFER", worst);
+    same = ra.size() == rb.size() &&
+           (ra.empty() || memcmp(ra.data(), rb.data(), ra.size() * sizeof(RiskEntry)) == 0);
+    printf("risk analysis: %zu funds, %s\n", ra.size(), same ? "same entries" : "ENTRIES DIFFER");
 }
 
 } // namespace

@@ -46,6 +46,10 @@ for prog in "$build"/bin/bench_*; do
     fi
 done
 
+echo "==> whole programs against the sqlite3 command line" >&2
+"$root/bench/whole_process.sh" "$build/bin" >"$results/whole_process.big.txt" 2>&1 ||
+    echo "bench/whole_process.sh failed: see $results/whole_process.big.txt" >&2
+
 # ---- Peak memory of the two programs.
 work=$(mktemp -d "${TMPDIR:-/tmp}/pvn-bench-mem.XXXXXX")
 sock=$work/tmux.sock
@@ -160,7 +164,7 @@ kb_mb() { [ "$1" = "-" ] || [ -z "$1" ] && echo "-" || awk -v k="$1" 'BEGIN { pr
     echo "What each row measures:"
     echo
     echo "- set walk: bench_db_walk, every member of every owner read through the engine"
-    echo "  (20-page cache) against one SQLite table indexed by owner."
+    echo "  (20-page cache) against one SQLite statement over an index covering the walk."
     echo "- tables: bench_funds_open, \`mf_open\` building the family and fund tables"
     echo "  against SQLite reading the same columns into arrays."
     echo "- fund screen, family screen, risk analysis: bench_funds_screen, the screens"
@@ -171,7 +175,27 @@ kb_mb() { [ "$1" = "-" ] || [ -z "$1" ] && echo "-" || awk -v k="$1" 'BEGIN { pr
     echo "  SQLite loading the same tables."
     echo "- opening a Fund Report of every fund: bench_startup, Fund Selection with"
     echo "  nothing set and Report, up to the report window with one line per fund,"
-    echo "  against SQLite reading, ordering and formatting the same lines."
+    echo "  against one SQLite statement reading the same funds in the same order, the"
+    echo "  host making each line with the program's own line format (lines compared)."
+    echo "- pvn-report ... (whole process): bench/whole_process.sh, the program run"
+    echo "  from start to end against the sqlite3 command line running bench/sql/*.sql"
+    echo "  on the database's \`pvndb export --sqlite\` copy with bench/sql/setup.sql"
+    echo "  (hyperfine, median wall time, start-up included)."
+    echo
+    echo "Every SQLite side is written as a careful user would: one statement, covering"
+    echo "indexes where they help, the file mapped (mmap_size) and a page cache that"
+    echo "holds it, and the host doing grouping and scoring where SQL is slower. The"
+    echo "answers are compared first:"
+    echo
+    echo '```'
+    grep -h -E '^(fund report|family screen: [0-9]|risk analysis: [0-9]|check )' \
+        "$results"/*.big.txt 2>/dev/null || true
+    echo '```'
+    echo
+    echo "sqlite3 prints figures with its own printf, which rounds a figure exactly"
+    echo "half way up where the C library rounds it to even, and averages in double"
+    echo "precision where the program keeps float32: those lines show other figures"
+    echo "(and families or funds with nearly equal values may swap places)."
     echo
     echo "## The solver"
     echo

@@ -9,8 +9,11 @@
 #include "funds_common.h"
 
 #include "app/shell.h"
+#include "forms/form.h"
+#include "funds/array.h"
 #include "funds/criteria.h"
 #include "ports/headless/headless.h"
+#include "reports/fund_windows.h"
 #include "support/findfile.h"
 #include "support/memory.h"
 #include "support/strlist.h"
@@ -85,7 +88,7 @@ void BM_startup_sqlite(benchmark::State &state) {
     sqlite3_prepare_v2(sql, "SELECT number, name FROM families ORDER BY name", -1, &fam, nullptr);
     sqlite3_prepare_v2(sql,
                        "SELECT number, family, r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, m0, m1,"
-                       " m2, m3, m4, m5, m6, m7, m8, m9 FROM funds ORDER BY number",
+                       " m2, m3, m4, m5, m6, m7, m8, m9 FROM funds",
                        -1, &fnd, nullptr);
     struct Fund {
         int16_t family, rank[MF_MEASURES];
@@ -116,6 +119,10 @@ void BM_startup_sqlite(benchmark::State &state) {
     sqlite3_finalize(fnd);
 }
 
+FundReport *report_of_window(TkWindow *w) {
+    return (FundReport *)form_app_data(w);
+}
+
 // Fund Selection with nothing set, then Report: a Fund Report of every fund.
 TkWindow *open_report(void) {
     hl_key('r' - 96, 0, 1);
@@ -137,30 +144,35 @@ void BM_fund_report_ours(benchmark::State &state) {
     close_everything();
 }
 
-// The report's lines from SQLite: every fund ordered by its 5-year rank,
-// name cut to 26, objective, yield, four returns, load and expenses.
+// The report's lines from SQLite: one statement reads every fund's name,
+// objective and measures in 5-year rank order; the host makes each line with
+// the program's own line format.
+const char *k_report_sql = "SELECT number, name, objective, m0, m1, m2, m3, m4, m5, m6 FROM funds"
+                           " ORDER BY r2";
+
+StrList *sql_report_lines(sqlite3_stmt *q) {
+    StrList *lines = sl_create();
+    sqlite3_reset(q);
+    FundSummary s;
+    memset(&s, 0, sizeof s);
+    char line[FUND_LINE_SIZE];
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        s.objective = (int16_t)sqlite3_column_int(q, 2);
+        for (int k = 0; k <= MF_EXPENSE; k++)
+            s.measure[k] = sqlite3_column_type(q, 3 + k) == SQLITE_NULL
+                               ? MF_NA
+                               : (float)sqlite3_column_double(q, 3 + k);
+        report_line_of((const char *)sqlite3_column_text(q, 1), &s, line, sizeof line);
+        sl_append(lines, line, sqlite3_column_int(q, 0));
+    }
+    return lines;
+}
+
 void BM_fund_report_sqlite(benchmark::State &state) {
     sqlite3_stmt *q = nullptr;
-    sqlite3_prepare_v2(sql,
-                       "SELECT number, name, objective, m4, m0, m1, m2, m3, m5, m6 FROM funds"
-                       " ORDER BY r2",
-                       -1, &q, nullptr);
+    sqlite3_prepare_v2(sql, k_report_sql, -1, &q, nullptr);
     for (auto _ : state) {
-        StrList *lines = sl_create();
-        sqlite3_reset(q);
-        while (sqlite3_step(q) == SQLITE_ROW) {
-            char line[96];
-            int n = snprintf(line, sizeof line, "%-26.26s  %-3s", sqlite3_column_text(q, 1),
-                             mf_objective_code(sqlite3_column_int(q, 2)));
-            for (int c = 3; c < 10 && n > 0 && n < (int)sizeof line; c++) {
-                if (sqlite3_column_type(q, c) == SQLITE_NULL)
-                    n += snprintf(line + n, sizeof line - (size_t)n, c < 8 ? "%6s" : "%5s", "NA");
-                else
-                    n += snprintf(line + n, sizeof line - (size_t)n, c < 8 ? "%6.1f" : "%5.1f",
-                                  sqlite3_column_double(q, c));
-            }
-            sl_append(lines, line, sqlite3_column_int(q, 0));
-        }
+        StrList *lines = sql_report_lines(q);
         benchmark::DoNotOptimize(sl_count(lines));
         sl_free(lines);
     }
@@ -180,6 +192,23 @@ bool check_report(void) {
     std::string want = "(" + std::to_string(funds_wanted) + " found)";
     bool ok = w && hl_text(w).find(want) != std::string::npos;
     printf("fund report window: %s\n", ok ? ("every fund " + want).c_str() : "WRONG COUNT");
+    // The lines the window lists, in its order, against SQLite's.
+    FundReport *r = w ? report_of_window(w) : nullptr;
+    sqlite3_stmt *q = nullptr;
+    sqlite3_prepare_v2(sql, k_report_sql, -1, &q, nullptr);
+    StrList *theirs = sql_report_lines(q);
+    sqlite3_finalize(q);
+    bool same = r && r->funds && (int)r->funds->count == sl_count(theirs);
+    char line[FUND_LINE_SIZE];
+    StrEntry *e = sl_first(theirs);
+    for (int i = 0; same && i < (int)r->funds->count; i++, e = sl_next(theirs, e)) {
+        int16_t fund;
+        array_get(r->funds, i, &fund);
+        same = strcmp(report_fund_line(fund, line, sizeof line), sl_text(e)) == 0;
+    }
+    sl_free(theirs);
+    printf("fund report lines: %s\n", same ? "same as SQLite's" : "LINES DIFFER");
+    ok = ok && same;
     close_everything();
     return ok;
 }

@@ -196,15 +196,19 @@ char *report_fill_template(char *dest, size_t size, const char *tmpl, int number
 char *report_fund_line(int fund, char *dest, size_t size) {
     char name[MF_FUND_NAME_SIZE + 1];
     mf_fund_name(fund, name);
+    FundSummary s = mf_fund_summary(fund);
+    return report_line_of(name, &s, dest, size);
+}
+
+char *report_line_of(const char *name, const FundSummary *s, char *dest, size_t size) {
     char fitted[FUND_NAME_COLUMNS * 4 + 1];
     rpt_fit(fitted, sizeof fitted, name, FUND_NAME_COLUMNS);
-    FundSummary s = mf_fund_summary(fund);
     char v[7][16];
     static const int order[7] = {MF_YIELD, MF_RET1, MF_RET3,   MF_RET5,
                                  MF_RET10, MF_LOAD, MF_EXPENSE};
     for (int i = 0; i < 7; i++)
-        rpt_number_or_na(v[i], sizeof v[i], s.measure[order[i]], 0, i < 5 ? 6 : 5, 1);
-    snprintf(dest, size, "%s  %-3.3s%s%s%s%s%s%s%s", fitted, rpt_objective_code(s.objective), v[0],
+        rpt_number_or_na(v[i], sizeof v[i], s->measure[order[i]], 0, i < 5 ? 6 : 5, 1);
+    snprintf(dest, size, "%s  %-3.3s%s%s%s%s%s%s%s", fitted, rpt_objective_code(s->objective), v[0],
              v[1], v[2], v[3], v[4], v[5], v[6]);
     return dest;
 }

@@ -48,6 +48,8 @@ void report_sort(FundReport *report);
 // code in 3, yield, 1-, 3-, 5-, 10-year return in 6 columns, load and
 // expenses in 5 (one decimal, "NA" when missing).
 char *report_fund_line(int fund, char *dest, size_t size);
+// The same line from a name and the fund's summary (objective and measures).
+char *report_line_of(const char *name, const FundSummary *summary, char *dest, size_t size);
 
 // What Print and Copy give out: the criteria header, the column headers 545
 // and 546, then one line per fund. nullptr when memory is short.

@@ -110,58 +110,73 @@ float risk_of_fund(float bull, float bear, float weight) {
     return bull_part + bear_part;
 }
 
+RiskScoring risk_scoring(const InterviewAnswers *answers) {
+    Period period = period_of(answers->period);
+    RiskScoring r;
+    r.measure = period.measure;
+    r.low = period.low;
+    r.high = period.high;
+    r.tolerance = (float)risk_tolerance(answers);
+    r.floor = (double)r.tolerance >= k_floor ? r.tolerance : (float)k_floor;
+    r.weight = (float)(answers->risk_weight / 10.0);
+    r.years = answers->horizon >= 1 ? (float)answers->horizon : 1.0f;
+    r.exclude_sector = answers->exclude_sector != 0;
+    r.exclude_international = answers->exclude_international != 0;
+    return r;
+}
+
+bool risk_score(const RiskScoring *r, const FundSummary *s, RiskEntry *e) {
+    if (s->group == MF_GROUP_INTERNATIONAL && r->exclude_international) return false;
+    if (s->group == MF_GROUP_SPECIALTY && r->exclude_sector) return false;
+    float bull = s->measure[MF_BULL], bear = s->measure[MF_BEAR];
+    float load = s->measure[MF_LOAD], ret = s->measure[r->measure];
+    if (mf_is_na(bull) || mf_is_na(bear) || mf_is_na(load) || mf_is_na(ret)) return false;
+
+    float risk = risk_of_fund(bull, bear, r->weight);
+    float d = risk > r->floor ? risk : r->floor;
+    float bull_score = (bull - k_bull_low) / ((k_bull_high - k_bull_low) * d);
+    float growth = (float)(pow(1.0 + (double)(ret / 100.0f), (double)r->years) *
+                           (double)(1.0f - load / 100.0f));
+    float annual = (float)((pow((double)growth, 1.0 / (double)r->years) - 1.0) * 100.0);
+    float return_score = (annual - r->low) / ((r->high - r->low) * d);
+    e->fund = s->fund;
+    e->spare = 0;
+    e->score = (return_score + bull_score) / 2.0f;
+    e->risk = risk;
+    return true;
+}
+
 DynArray *risk_analysis(const InterviewAnswers *answers) {
     int total = mf_fund_count();
     RiskEntry *room = (RiskEntry *)mem_alloc((size_t)(total > 0 ? total : 1) * sizeof(RiskEntry));
     if (!room) return nullptr;
 
-    Period period = period_of(answers->period);
-    float t = (float)risk_tolerance(answers);
-    float floor_value = (double)t >= k_floor ? t : (float)k_floor;
-    float w = (float)(answers->risk_weight / 10.0);
-    float years = answers->horizon >= 1 ? (float)answers->horizon : 1.0f;
-
+    RiskScoring scoring = risk_scoring(answers);
     int n = 0;
     for (int fund = 0; fund < total; fund++) {
         FundSummary s = mf_fund_summary(fund);
-        if (s.group == MF_GROUP_INTERNATIONAL && answers->exclude_international) continue;
-        if (s.group == MF_GROUP_SPECIALTY && answers->exclude_sector) continue;
-        float bull = s.measure[MF_BULL], bear = s.measure[MF_BEAR];
-        float load = s.measure[MF_LOAD], ret = s.measure[period.measure];
-        if (mf_is_na(bull) || mf_is_na(bear) || mf_is_na(load) || mf_is_na(ret)) continue;
-
-        float risk = risk_of_fund(bull, bear, w);
-        float d = risk > floor_value ? risk : floor_value;
-        float bull_score = (bull - k_bull_low) / ((k_bull_high - k_bull_low) * d);
-        float growth = (float)(pow(1.0 + (double)(ret / 100.0f), (double)years) *
-                               (double)(1.0f - load / 100.0f));
-        float annual = (float)((pow((double)growth, 1.0 / (double)years) - 1.0) * 100.0);
-        float return_score = (annual - period.low) / ((period.high - period.low) * d);
-        float score = (return_score + bull_score) / 2.0f;
-
-        RiskEntry e;
-        e.fund = (int16_t)fund;
-        e.spare = 0;
-        e.score = score;
-        e.risk = risk;
-        room[n++] = e;
+        if (risk_score(&scoring, &s, &room[n])) n++;
     }
-    if (n == 0) {
-        mem_free(room);
-        // Nothing qualifies: an empty list, so the report tells the user so.
-        return array_create(0, sizeof(RiskEntry));
-    }
-    qsort(room, (size_t)n, sizeof(RiskEntry), by_risk);
+    DynArray *result = risk_window(room, n, &scoring, answers->screening);
+    mem_free(room);
+    return result;
+}
 
+DynArray *risk_window(RiskEntry *entries, int n, const RiskScoring *scoring, int screening) {
+    // Nothing qualifies: an empty list, so the report tells the user so.
+    if (n <= 0) return array_create(0, sizeof(RiskEntry));
+    qsort(entries, (size_t)n, sizeof(RiskEntry), by_risk);
+
+    float t = scoring->tolerance;
     int centre = n - 1;
     for (int i = 0; i < n; i++) {
-        if (room[i].risk > t) {
+        if (entries[i].risk > t) {
             centre = i;
-            if (i > 0 && t - room[i - 1].risk < room[i].risk - t) centre = i - 1;
+            if (i > 0 && t - entries[i - 1].risk < entries[i].risk - t) centre = i - 1;
             break;
         }
     }
-    long long m = (long long)n * answers->screening / 100;
+    long long m = (long long)n * screening / 100;
     if (m > n) m = n;
     if (m < 1) m = 1;
     long long start = centre - m / 2;
@@ -169,7 +184,6 @@ DynArray *risk_analysis(const InterviewAnswers *answers) {
     if (start + m > n) start = n - m;
 
     DynArray *result = array_create((unsigned)m, sizeof(RiskEntry));
-    if (result) memcpy(result->data, room + start, (size_t)m * sizeof(RiskEntry));
-    mem_free(room);
+    if (result) memcpy(result->data, entries + start, (size_t)m * sizeof(RiskEntry));
     return result;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct DynArray;
+struct FundSummary;
 
 // The interview answers, kept in the settings file byte for byte.
 struct InterviewAnswers {
@@ -48,6 +49,27 @@ const char *risk_profile_name(const InterviewAnswers *answers, bool *report_allo
 
 // The fund's risk for a weight of risk_weight / 10.
 float risk_of_fund(float bull, float bear, float weight);
+
+// The scoring rules of one analysis, from the answers.
+struct RiskScoring {
+    int measure;     // the compared return
+    float low, high; // its reference range
+    float tolerance; // the investor's tolerance T
+    float floor;     // the least divisor: T, but never below 0.3
+    float weight;    // risk_weight / 10
+    float years;     // the horizon, at least 1
+    bool exclude_sector, exclude_international;
+};
+RiskScoring risk_scoring(const InterviewAnswers *answers);
+
+// The fund's entry (fund number from the summary); false when the fund takes
+// no part: its group is left out or a measure the score needs is missing.
+bool risk_score(const RiskScoring *scoring, const FundSummary *summary, RiskEntry *entry);
+
+// Sorts the n scored entries by risk (then fund) and copies out the window of
+// screening percent of them around the tolerance; empty when n is 0, nullptr
+// only when memory runs out.
+DynArray *risk_window(RiskEntry *entries, int n, const RiskScoring *scoring, int screening);
 
 // The window of candidates as RiskEntry elements in ascending risk order.
 // An empty array (count 0) when no fund qualifies, so the report answers

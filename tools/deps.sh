@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages a step needs when
 # they are missing. Safe to run again; runs apt-get update at most once.
 PVN_PKGS_BUILD="g++ cmake ninja-build pkg-config qt6-base-dev libncurses-dev libcli11-dev libcsv-dev libsqlite3-dev"
-PVN_PKGS_TEST="clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth poppler-utils nodejs npm python3"
+PVN_PKGS_TEST="clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine sqlite3 tmux xvfb xauth poppler-utils nodejs npm python3"
 
 pvn_install() {
     local missing=()

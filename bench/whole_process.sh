@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Whole programs against the sqlite3 command line: pvn-report's fund report of
+# every fund, a selective fund screen, the family screen and the risk
+# analysis on a 30,000-fund database, against sqlite3 running the same report
+# (bench/sql/*.sql) on that database's `pvndb export --sqlite` copy with the
+# indexes and view of bench/sql/setup.sql, the file mapped and cached whole. Each
+# pair is first checked for the same funds or families in the same order,
+# then timed with hyperfine (median of the runs, start-up included).
+#
+#   bench/whole_process.sh BIN_DIR     (BIN_DIR holds pvndb and pvn-report)
+#
+# Prints "WHAT: ours A ms, SQLite B ms, ratio R" per report.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+sql=$(cd "$(dirname "$0")/sql" && pwd)
+funds=${PVN_BENCH_FUNDS:-30000} families=${PVN_BENCH_FAMILIES:-1000}
+for tool in hyperfine sqlite3 python3; do
+    command -v $tool >/dev/null || { echo "whole_process: $tool is missing" >&2; exit 1; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/pvn-bench-whole.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+"$bin/pvndb" sample --out "$work" --funds "$funds" --families "$families" >/dev/null
+"$bin/pvndb" export --sqlite "$work/pvn.sqlite" "$work" >/dev/null
+sqlite3 "$work/pvn.sqlite" <"$sql/setup.sql"
+unset DBMEM DBDPATH DBFPATH
+# (The pragma that sets the map size prints it: that line goes nowhere.)
+lite=(sqlite3 -cmd ".output /dev/null" -cmd "PRAGMA mmap_size = 1073741824"
+    -cmd "PRAGMA cache_size = -262144" -cmd ".output stdout" "$work/pvn.sqlite")
+
+# The report's lines after its column rule.
+body() { awk 'f; /^-----/ { f = 1 }'; }
+
+compare() { # what ordered|set ours-file theirs-file
+    local what=$1 how=$2 a=$3 b=$4 names
+    if [ "$how" = ordered ]; then
+        names=$(cmp -s <(cut -c1-31 "$a") <(cut -c1-31 "$b") && echo "same funds in the same order" ||
+            echo "FUNDS DIFFER")
+    else
+        names=$(cmp -s <(cut -c1-31 "$a" | sort) <(cut -c1-31 "$b" | sort) && echo "same lines' names" ||
+            echo "NAMES DIFFER")
+        local places
+        places=$(paste -d '\n' <(cut -c1-31 "$a") <(cut -c1-31 "$b") | paste - - |
+            awk -F '\t' '$1 != $2' | wc -l)
+        names="$names, $places in other places"
+    fi
+    local figures
+    figures=$(diff "$a" "$b" | grep -c '^>' || true)
+    echo "check $what: $(wc -l <"$a") lines, $names, $figures lines with other figures"
+}
+
+run() { # what how sql-file pvn-report arguments...
+    local what=$1 how=$2 file=$3
+    shift 3
+    "$bin/pvn-report" --db "$work" "$@" | body >"$work/ours.txt"
+    "${lite[@]}" ".read $sql/$file" >"$work/theirs.txt"
+    compare "$what" "$how" "$work/ours.txt" "$work/theirs.txt"
+    local q
+    q=$(printf '%q ' "$bin/pvn-report" --db "$work" "$@")
+    local s
+    s=$(printf '%q ' "${lite[@]}" ".read $sql/$file")
+    hyperfine -N --warmup 3 --min-runs 30 --export-json "$work/t.json" "$q" "$s" >/dev/null 2>&1
+    python3 - "$work/t.json" "$what" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+ours, ref = (x["median"] * 1000 for x in r)
+print(f"{sys.argv[2]}: ours {ours:.3f} ms, SQLite {ref:.3f} ms, ratio {ours / ref:.2f}")
+PY
+}
+
+run "pvn-report funds, every fund (whole process)" ordered funds.sql funds
+run "pvn-report funds, a selective screen (whole process)" ordered screen.sql funds \
+    --objective G --objective GI --ret5 '>9' --expenses '<1.2' --load '<3'
+run "pvn-report families (whole process)" set families.sql families
+run "pvn-report risk (whole process)" set risk.sql risk --age 40 --horizon 8 --choice 3
