@@ -3,6 +3,7 @@
 // pages, against the same walk in SQLite (one statement over an index covering
 // the walk, the whole file mapped and cached) over the same data. Both
 // databases are files in one temporary directory.
+#include "collector.h"
 #include "db/db.h"
 #include "db/dbbuild.h"
 
@@ -151,17 +152,6 @@ void BM_SqliteWalk(benchmark::State &state) {
 BENCHMARK(BM_EngineWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond);
 
-class Collector : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            ms[r.benchmark_name()] =
-                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1000;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -173,7 +163,7 @@ int main(int argc, char **argv) {
     if (chdir(tmpl) != 0) return 1;
     build_engine();
     build_sqlite();
-    Collector collector;
+    bench_collect::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     double ours = collector.ms["BM_EngineWalk"], ref = collector.ms["BM_SqliteWalk"];
     if (ours > 0 && ref > 0) {

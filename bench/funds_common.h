@@ -3,12 +3,14 @@
 // One generated sample of 30,000 funds in 1,000 families, written as the fund
 // database and as an SQLite file with the same numbering (families by name,
 // funds in table order) into one temporary folder, which becomes the current
-// folder. Times are collected per benchmark so each pair can print its ratio.
+// folder.
 #pragma once
 
 #include "funds/mfbuild.h"
 #include "funds/mfdata.h"
 #include "funds/mfsample.h"
+
+#include "collector.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -149,20 +151,6 @@ inline void teardown(void) {
     if (chdir("/") == 0) rmdir(work_dir.c_str());
 }
 
-class Collector : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            ms[r.benchmark_name()] =
-                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1000;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void ratio(const char *what, const std::string &ours, const std::string &theirs) {
-        if (!ms.count(ours) || !ms.count(theirs)) return;
-        printf("%s: ours %.3f ms, SQLite %.3f ms, ratio %.2f\n", what, ms[ours], ms[theirs],
-               ms[ours] / ms[theirs]);
-    }
-};
+using bench_collect::Collector;
 
 } // namespace bench_funds

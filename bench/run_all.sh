@@ -31,7 +31,8 @@ run_bench() { # name label [VAR=value ...]
     local name=$1 label=$2
     shift 2
     echo "==> bench_$name ($label)" >&2
-    env "$@" "$build/bin/bench_$name" --benchmark_color=false 2>&1 | strip_colour \
+    env "$@" "$build/bin/bench_$name" --benchmark_color=false --benchmark_repetitions=5 2>&1 |
+        strip_colour \
         >"$results/$name.$label.txt"
 }
 

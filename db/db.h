@@ -84,6 +84,9 @@ int16_t d_setor(int set);
 int16_t d_members(int set, int32_t *count);
 int16_t d_findfm(int set);
 int16_t d_findnm(int set);
+// A hint that the record at addr is read soon: its bytes are fetched into the
+// processor's cache ahead of the read. Changes nothing; any address is taken.
+void d_prefetch(DB_ADDR addr);
 
 // ---- Creation, connection and deletion ----
 int16_t d_fillnew(int rectype, const void *data);

@@ -13,16 +13,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+uint32_t dbf_map_epoch = 0;
+thread_local sigjmp_buf *dbf_guard = nullptr;
+
 // ---- Reads through a mapping ----
 //
 // A page read copies its bytes out of a read-only shared mapping of the file
 // (the kernel's own cache of it, so the bytes are those pwrite left there):
-// one copy in place of a system call that copies page by page. A file is
+// one copy in place of a system call that copies page by page. The engine's
+// read operations also read mapped pages in place (dbf_view). A file is
 // mapped at its first read, as long as it is then; reads past that length,
 // and files that cannot be mapped, use pread. Truncating or closing a file
 // drops its mapping first. A file cut short by another program while it is
-// mapped makes the copy fault (SIGBUS); the guard below turns that fault into
-// a fall-back to pread, which then reports the short file as usual.
+// mapped makes a read of it fault (SIGBUS); the guards below turn that fault
+// into a fall-back to pread, which then reports the short file as usual.
 namespace {
 
 struct FileMap {
@@ -36,24 +40,32 @@ FileMap g_maps[MAP_FDS];
 void drop_map(int fd) {
     if (fd < 0 || fd >= MAP_FDS) return;
     FileMap &m = g_maps[fd];
-    if (m.base) munmap((void *)m.base, m.len);
+    if (m.base) {
+        munmap((void *)m.base, m.len);
+        dbf_map_epoch++;
+    }
     m = FileMap{};
 }
 
-thread_local sigjmp_buf t_copy_jump;
-thread_local volatile sig_atomic_t t_copying = 0;
 struct sigaction g_old_bus;
 bool g_guard_installed = false;
 
+bool in_a_mapping(const void *addr) {
+    const uint8_t *a = (const uint8_t *)addr;
+    for (const FileMap &m : g_maps)
+        if (m.base && a >= m.base && a < m.base + m.len) return true;
+    return false;
+}
+
 void on_sigbus(int sig, siginfo_t *info, void *context) {
-    if (t_copying) {
-        t_copying = 0;
-        siglongjmp(t_copy_jump, 1);
+    sigjmp_buf *jump = dbf_guard;
+    if (jump && in_a_mapping(info->si_addr)) {
+        dbf_guard = nullptr;
+        siglongjmp(*jump, 1);
     }
-    // Not a mapped copy: put back the handler found before and return, so the
-    // faulting instruction runs again under it.
+    // Not a guarded read of a mapping: put back the handler found before and
+    // return, so the faulting instruction runs again under it.
     (void)sig;
-    (void)info;
     (void)context;
     sigaction(SIGBUS, &g_old_bus, nullptr);
     g_guard_installed = false;
@@ -75,10 +87,15 @@ bool install_guard(void) {
 // Copies n mapped bytes; false when the mapping faulted.
 bool guarded_copy(void *buf, const uint8_t *from, size_t n) {
     if (!install_guard()) return false;
-    if (sigsetjmp(t_copy_jump, 0) != 0) return false;
-    t_copying = 1;
+    sigjmp_buf here;
+    sigjmp_buf *outer = dbf_guard;
+    if (sigsetjmp(here, 0) != 0) {
+        dbf_guard = outer;
+        return false;
+    }
+    dbf_guard = &here;
     memcpy(buf, from, n);
-    t_copying = 0;
+    dbf_guard = outer;
     return true;
 }
 
@@ -224,4 +241,20 @@ long dbf_write_full(int fd, const void *buf, size_t n, int64_t offset) {
         done += (size_t)r;
     }
     return (long)done;
+}
+
+const uint8_t *dbf_view(int fd, int64_t offset, size_t n) {
+    if (dbf != &default_ops || offset < 0) return nullptr;
+    const FileMap *m = map_of(fd);
+    if (!m || (uint64_t)offset > m->len || n > m->len - (size_t)offset) return nullptr;
+    return m->base + offset;
+}
+
+bool dbf_guard_ready(void) {
+    return dbf == &default_ops && install_guard();
+}
+
+void dbf_drop_maps(void) {
+    for (int fd = 0; fd < MAP_FDS; fd++)
+        drop_map(fd);
 }

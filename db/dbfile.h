@@ -4,6 +4,7 @@
 // and crashes; the default table uses open/pread/pwrite/fsync directly.
 #pragma once
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,3 +42,24 @@ extern const DbFileOps *dbf;
 // bytes transferred (less than n only at end of file or on error).
 long dbf_read_full(int fd, void *buf, size_t n, int64_t offset);
 long dbf_write_full(int fd, const void *buf, size_t n, int64_t offset);
+
+// ---- Reading mapped pages in place ----
+//
+// Bytes [offset, offset + n) of an open file in place, when the default table
+// is in use and they lie inside the file's read-only mapping (made at the
+// first read, as long as the file is then); nullptr otherwise. They are good
+// until the file is closed or truncated, or dbf_map_epoch changes, and are
+// read only under a guard.
+const uint8_t *dbf_view(int fd, int64_t offset, size_t n);
+// Counts the mappings dropped.
+extern uint32_t dbf_map_epoch;
+// A guard is a sigjmp_buf that dbf_guard points to while mapped bytes are
+// read: a fault there (the file cut short by another program while mapped)
+// clears dbf_guard and jumps to it with the value 1. The reader sets
+// dbf_guard back to what it was on either path, and after a fault calls
+// dbf_drop_maps, so what runs next reads the files as they are now.
+// dbf_guard_ready says whether guards work (the default table is in use and
+// the fault handler is installed); without them nothing may be read in place.
+extern thread_local sigjmp_buf *dbf_guard;
+bool dbf_guard_ready(void);
+void dbf_drop_maps(void);

@@ -53,12 +53,23 @@ struct DbState {
     // cache
     int pages_n;
     DbPage *pages;
-    int64_t *page_keys; // per entry: page_key(file, page) of the page it holds, -1 when empty
+    int64_t *page_keys;  // per entry: page_key(file, page) of the page it holds, -1 when empty
+    int16_t *page_index; // open-addressed table of the entries holding pages, by key; -1 free
+    uint32_t page_mask;  // the table's size - 1 (a power of two, at least twice the entries)
+    int page_shift;      // 64 - log2 of the table's size, for the key hash
     uint8_t *buffers;
     int last_found;
+    bool in_place; // a read operation under the mapping guard: dio_view may read mapped pages
+    // The page dio_view last gave in place (key -1: none); forgotten when
+    // that page enters the cache or any data file is closed, and good only
+    // while no mapping was dropped since (view_epoch).
+    int64_t view_key;
+    const uint8_t *view_page;
+    uint32_t view_epoch;
     int clock_hand;
     int mod_held;
     DbPageZeroEntry *pz;
+    uint64_t *slot_div; // per file: ceil(2^40 / slots per page), for slot_page
     // traceback
     const char *trace[DB_TRACE_MAX];
     int trace_depth;
@@ -103,6 +114,13 @@ int16_t dio_read(DB_ADDR addr, uint8_t **slot, bool hold);
 bool dio_resident(DB_ADDR addr, uint8_t **slot);
 // dio_read after dio_resident said no: the traced lookup, reading the page if need be.
 int16_t dio_fetch(DB_ADDR addr, uint8_t **slot, bool hold);
+// The slot of an address for reading only (an invalid one is check_dba's
+// error): from the cache when its page
+// is resident, else (in_place set) in place in the file's mapping when the
+// whole page lies inside it, else read into the cache as dio_read does. The
+// bytes stay valid until the next page operation; mapped ones are read only
+// under the guard the read operations run in.
+int16_t dio_view(DB_ADDR addr, const uint8_t **slot);
 int16_t dio_write(DB_ADDR addr, bool release);
 int16_t dio_release(DB_ADDR addr);
 int16_t dio_pzalloc(int file, int32_t *slot);
@@ -168,6 +186,8 @@ DB_ADDR slot_addr(const uint8_t *slot);
 // Reads a slot in use and checks that it is a record of a known type stored in
 // this file under its own address (else -6). Type returned in *type.
 int16_t r_readrec(DB_ADDR addr, uint8_t **slot, bool hold, int16_t *type);
+// r_readrec without a hold, for reading only: the slot through dio_view.
+int16_t r_viewrec(DB_ADDR addr, const uint8_t **slot, int16_t *type);
 int16_t r_gset(int set, const uint8_t *slot, DbSetPtr *sp);
 int16_t r_pset(int set, uint8_t *slot, const DbSetPtr *sp);
 int16_t r_gmem(int set, const uint8_t *slot, DbMemPtr *mp);

@@ -13,6 +13,7 @@ extern int db_pages_wanted;
 // ---- Open files ----
 
 void dio_close(int file) {
+    db.view_key = -1; // its mapping goes with it
     DbFileEntry &f = db.files[file];
     if (f.status != 'c') {
         dbf->close(db.fds[file]);
@@ -110,25 +111,78 @@ static int64_t page_offset(int32_t page) {
     return (int64_t)page * db.hdr.page_size;
 }
 
-// The search compares one word per entry: the file and page of every entry
-// are also kept side by side in page_keys.
+// The page of a slot (from 1) and the slot's offset in it. The division by the
+// file's slots per page is a multiplication by ceil(2^40 / slots), kept per
+// file: exact for slot numbers below 2^24 and divisors below 2^16.
+static inline int32_t slot_page(int file, int32_t slot, int *offset) {
+    const DbFileEntry &f = db.files[file];
+    uint32_t n = (uint32_t)(slot - 1);
+    uint32_t q = (uint32_t)(((uint64_t)n * db.slot_div[file]) >> 40);
+    *offset = PAGE_HEADER + (int)(n - q * (uint32_t)f.slots) * f.slot_size;
+    return (int32_t)q + 1;
+}
+
+// Every entry keeps the file and page it holds as one word in page_keys; the
+// entries holding a page are also found by that word through page_index, an
+// open-addressed table with linear probing, so a lookup costs the same for a
+// cache of 5 pages as for one of 256.
 static inline int64_t page_key(int file, int32_t page) {
     return (int64_t)((uint64_t)(uint32_t)file << 32 | (uint32_t)page);
 }
 
-// Entry i now holds page `page` of `file` (file -1: nothing).
-static void set_entry_page(DbPage *p, int file, int32_t page) {
-    p->file = (int16_t)file;
-    p->page = page;
-    db.page_keys[p - db.pages] = file < 0 ? -1 : page_key(file, page);
+static inline uint32_t key_home(int64_t key) {
+    return (uint32_t)(((uint64_t)key * 0x9E3779B97F4A7C15ull) >> db.page_shift);
 }
 
+// The cache entry holding page `page` of `file`, or -1: the entry found last
+// first, then the index.
 static inline int resident_entry(int file, int32_t page) {
     int64_t key = page_key(file, page);
     if (db.page_keys[db.last_found] == key) return db.last_found;
-    for (int k = 0; k < db.pages_n; k++)
-        if (db.page_keys[k] == key) return k;
-    return -1;
+    for (uint32_t h = key_home(key);; h = (h + 1) & db.page_mask) {
+        int e = db.page_index[h];
+        if (e < 0) return -1;
+        if (db.page_keys[e] == key) return e;
+    }
+}
+
+static void index_insert(int entry) {
+    uint32_t h = key_home(db.page_keys[entry]);
+    while (db.page_index[h] >= 0)
+        h = (h + 1) & db.page_mask;
+    db.page_index[h] = (int16_t)entry;
+}
+
+// Takes the entry out of the table; the entries after it in its run move
+// back into the gap where their home allows, so no run is ever broken.
+static void index_remove(int entry) {
+    uint32_t i = key_home(db.page_keys[entry]);
+    while (db.page_index[i] != entry)
+        i = (i + 1) & db.page_mask;
+    for (uint32_t j = i;;) {
+        j = (j + 1) & db.page_mask;
+        int e = db.page_index[j];
+        if (e < 0) break;
+        uint32_t home = key_home(db.page_keys[e]);
+        // e stays when its home lies cyclically in (i, j].
+        bool stays = i <= j ? i < home && home <= j : i < home || home <= j;
+        if (stays) continue;
+        db.page_index[i] = (int16_t)e;
+        i = j;
+    }
+    db.page_index[i] = -1;
+}
+
+// Entry i now holds page `page` of `file` (file -1: nothing).
+static void set_entry_page(DbPage *p, int file, int32_t page) {
+    int entry = (int)(p - db.pages);
+    if (p->file >= 0) index_remove(entry);
+    p->file = (int16_t)file;
+    p->page = page;
+    db.page_keys[entry] = file < 0 ? -1 : page_key(file, page);
+    if (file < 0) return;
+    index_insert(entry);
+    if (db.page_keys[entry] == db.view_key) db.view_key = -1; // the cache's copy counts now
 }
 
 static int16_t dio_out(DbPage *p) {
@@ -207,9 +261,6 @@ static int16_t replace_page(int file, int32_t page, int *index) {
     return db_leave(db_error(S_SYSERR)); // every page held
 }
 
-// The cache entry holding page `page` of `file`, or -1: the entry found last
-// first, then the table from entry 0.
-
 // The lookup of a valid address whose page is resident, without the traceback:
 // marks the entry as find_page does and gives its index and the slot's offset.
 // False (and nothing changed) when the address is invalid or the page must be
@@ -218,14 +269,14 @@ static inline bool find_resident(DB_ADDR addr, int *index, int *offset) {
     int file = db_addr_file(addr);
     int32_t slot = db_addr_slot(addr);
     if (file >= db.hdr.file_count || slot == 0 || slot >= db.pz[file].next) return false;
-    const DbFileEntry &f = db.files[file];
-    int i = resident_entry(file, (slot - 1) / f.slots + 1);
+    int off;
+    int i = resident_entry(file, slot_page(file, slot, &off));
     if (i < 0) return false;
     db.pages[i].ref = 1;
     db.file_used[file] = 1;
     db.last_found = i;
     *index = i;
-    *offset = PAGE_HEADER + ((slot - 1) % f.slots) * f.slot_size;
+    *offset = off;
     return true;
 }
 
@@ -241,9 +292,7 @@ static int16_t find_page(DB_ADDR addr, int *index, int *offset) {
     int file = db_addr_file(addr);
     int32_t slot = db_addr_slot(addr);
     if (addr == 0 || file >= db.hdr.file_count || slot == 0) return db_leave(db_error(S_INVADDR));
-    const DbFileEntry &f = db.files[file];
-    int32_t page = (slot - 1) / f.slots + 1;
-    *offset = PAGE_HEADER + ((slot - 1) % f.slots) * f.slot_size;
+    int32_t page = slot_page(file, slot, offset);
     int i = resident_entry(file, page);
     if (i < 0) {
         int16_t st = replace_page(file, page, &i);
@@ -280,6 +329,65 @@ int16_t dio_fetch(DB_ADDR addr, uint8_t **slot, bool hold) {
     if (hold) hold_page(p);
     *slot = p->buff + off;
     return db_leave(S_OKAY);
+}
+
+int16_t dio_view(DB_ADDR addr, const uint8_t **slot) {
+    int file = db_addr_file(addr);
+    int32_t s = db_addr_slot(addr);
+    if (file >= db.hdr.file_count || s == 0 || s >= db.pz[file].next) return check_dba(addr);
+    int offset;
+    int32_t page = slot_page(file, s, &offset);
+    int64_t key = page_key(file, page);
+    db.file_used[file] = 1;
+    if (db.in_place && key == db.view_key && db.view_epoch == dbf_map_epoch) {
+        *slot = db.view_page + offset;
+        return S_OKAY;
+    }
+    int i = resident_entry(file, page);
+    if (i >= 0) {
+        db.pages[i].ref = 1;
+        db.last_found = i;
+        *slot = db.pages[i].buff + offset;
+        return S_OKAY;
+    }
+    // A page that is not resident is as the file holds it: no copy of it in
+    // the cache differs. An open, mapped file gives it in place.
+    if (db.in_place && db.files[file].status != 'c') {
+        const uint8_t *p = dbf_view(db.fds[file], page_offset(page), (size_t)db.hdr.page_size);
+        if (p) {
+            db.view_key = key;
+            db.view_page = p;
+            db.view_epoch = dbf_map_epoch;
+            *slot = p + offset;
+            return S_OKAY;
+        }
+    }
+    uint8_t *cached = nullptr;
+    int16_t st = dio_fetch(addr, &cached, false);
+    *slot = cached;
+    return st;
+}
+
+void d_prefetch(DB_ADDR addr) {
+    int file = db_addr_file(addr);
+    int32_t s = db_addr_slot(addr);
+    if (!db.open || file >= db.hdr.file_count || s == 0 || s >= db.pz[file].next) return;
+    int offset;
+    int32_t page = slot_page(file, s, &offset);
+    int i = resident_entry(file, page);
+    const uint8_t *slot = nullptr;
+    if (i >= 0) {
+        slot = db.pages[i].buff + offset;
+    } else if (db.files[file].status != 'c') {
+        // A prefetch never faults, also where another program cut the file.
+        const uint8_t *p = dbf_view(db.fds[file], page_offset(page), (size_t)db.hdr.page_size);
+        if (p) slot = p + offset;
+    }
+    if (!slot) return;
+    int size = db.files[file].slot_size;
+    for (int at = 0; at < size; at += 64)
+        __builtin_prefetch(slot + at);
+    __builtin_prefetch(slot + size - 1);
 }
 
 int16_t dio_write(DB_ADDR addr, bool release) {
@@ -391,9 +499,14 @@ int16_t dio_init(void) {
         db.file_used = (uint8_t *)mem_calloc((size_t)n, 1);
         db.fds = (int *)mem_alloc((size_t)n * sizeof(int));
         db.pz = (DbPageZeroEntry *)mem_calloc((size_t)n, sizeof(DbPageZeroEntry));
-        if (!db.file_used || !db.fds || !db.pz) return db_leave(db_error(S_NOMEMORY));
-        for (int i = 0; i < n; i++)
+        db.slot_div = (uint64_t *)mem_alloc((size_t)n * sizeof(uint64_t));
+        if (!db.file_used || !db.fds || !db.pz || !db.slot_div)
+            return db_leave(db_error(S_NOMEMORY));
+        for (int i = 0; i < n; i++) {
             db.fds[i] = -1;
+            uint64_t d = (uint64_t)db.files[i].slots; // 1..32767, as the dictionary checks
+            db.slot_div[i] = ((uint64_t)1 << 40) / d + 1;
+        }
     }
     db.open_files = 0;
     const char *mem = getenv("DBMEM");
@@ -403,17 +516,30 @@ int16_t dio_init(void) {
     }
     db.pages_n = db_pages_wanted;
     size_t psize = (size_t)db.hdr.page_size;
-    // One block: the page table, then its keys (DbPage keeps 8-byte alignment).
+    int bits = 1;
+    while ((1 << bits) < 2 * db.pages_n)
+        bits++;
+    size_t slots = (size_t)1 << bits;
+    db.page_mask = (uint32_t)slots - 1;
+    db.page_shift = 64 - bits;
+    // One block: the page table, its keys (DbPage keeps 8-byte alignment),
+    // then the index.
     static_assert(sizeof(DbPage) % alignof(int64_t) == 0);
-    db.pages = (DbPage *)mem_calloc((size_t)db.pages_n, sizeof(DbPage) + sizeof(int64_t));
+    size_t table = (size_t)db.pages_n * (sizeof(DbPage) + sizeof(int64_t));
+    db.pages = (DbPage *)mem_calloc(1, table + slots * sizeof(int16_t));
     db.buffers = (uint8_t *)mem_calloc((size_t)db.pages_n, psize);
     if (!db.pages || !db.buffers) return db_leave(db_error(S_NOMEMORY));
     db.page_keys = (int64_t *)(db.pages + db.pages_n);
+    db.page_index = (int16_t *)((uint8_t *)db.pages + table);
+    for (size_t h = 0; h < slots; h++)
+        db.page_index[h] = -1;
     for (int i = 0; i < db.pages_n; i++) {
-        set_entry_page(&db.pages[i], -1, 0);
+        db.pages[i].file = -1;
+        db.page_keys[i] = -1;
         db.pages[i].buff = db.buffers + (size_t)i * psize;
     }
     db.last_found = db.clock_hand = db.file_clock = db.mod_held = 0;
+    db.view_key = -1;
     db.just_allocated = false;
     return db_leave(load_files());
 }
@@ -490,12 +616,15 @@ void dio_free(void) {
     mem_free(db.pages);
     mem_free(db.buffers);
     mem_free(db.pz);
+    mem_free(db.slot_div);
     mem_free(db.file_used);
     mem_free(db.fds);
     db.pages = nullptr;
     db.page_keys = nullptr;
+    db.page_index = nullptr;
     db.buffers = nullptr;
     db.pz = nullptr;
+    db.slot_div = nullptr;
     db.file_used = nullptr;
     db.fds = nullptr;
     db.pages_n = 0;

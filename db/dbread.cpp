@@ -1,5 +1,6 @@
 // dbread: the currency tables and the read-side operations: current record,
 // record and field reads, set owners and the walk through a set's members.
+#include "db/dbfile.h"
 #include "db/dbint.h"
 
 #include <cstring>
@@ -11,6 +12,33 @@
 
 static bool bad_set(int set) {
     return set < 0 || set >= db.hdr.set_count;
+}
+
+// Runs the body of a read operation with pages that are not resident read in
+// place from the files' mappings, under a guard. A body changes the currency
+// only after its last read, so when a mapped read faults (a file cut short by
+// another program) it runs again from the start, every page then read through
+// the cache, which reports the short file as any read does.
+template <typename Body> static int16_t read_op(Body body) {
+    if (!dbf_guard_ready()) return body();
+    // Read operations never run inside another guard (a fatal error may have
+    // left one behind: it is forgotten here).
+    sigjmp_buf here;
+    int depth = db.trace_depth;
+    if (sigsetjmp(here, 0) != 0) {
+        dbf_guard = nullptr;
+        db.in_place = false;
+        db.view_key = -1;
+        dbf_drop_maps();
+        db.trace_depth = depth;
+        return body();
+    }
+    dbf_guard = &here;
+    db.in_place = true;
+    int16_t status = body();
+    db.in_place = false;
+    dbf_guard = nullptr;
+    return status;
 }
 
 int16_t d_crget(DB_ADDR *addr) {
@@ -34,9 +62,9 @@ static int16_t crset_body(const DB_ADDR *addr) {
     int16_t st = check_dba(*addr);
     if (st != S_OKAY) return st;
     db.curr_rec = *addr;
-    uint8_t *slot;
+    const uint8_t *slot;
     int16_t type;
-    st = r_readrec(*addr, &slot, false, &type);
+    st = r_viewrec(*addr, &slot, &type);
     if (st != S_OKAY) {
         db.curr_rec = 0;
         return st;
@@ -46,19 +74,19 @@ static int16_t crset_body(const DB_ADDR *addr) {
 
 int16_t d_crset(const DB_ADDR *addr) {
     db_enter("d_crset");
-    return db_leave(crset_body(addr));
+    return db_leave(read_op([&] { return crset_body(addr); }));
 }
 
 static int16_t crtype_body(int16_t *rectype) {
     DB_CHECK_OPEN();
     if (db.curr_rec == 0) return db_error(S_NOCR);
-    uint8_t *slot;
-    return r_readrec(db.curr_rec, &slot, false, rectype);
+    const uint8_t *slot;
+    return r_viewrec(db.curr_rec, &slot, rectype);
 }
 
 int16_t d_crtype(int16_t *rectype) {
     db_enter("d_crtype");
-    return db_leave(crtype_body(rectype));
+    return db_leave(read_op([&] { return crtype_body(rectype); }));
 }
 
 static int16_t recsize_body(int rectype, int16_t *size) {
@@ -76,9 +104,9 @@ int16_t d_recsize(int rectype, int16_t *size) {
 static int16_t recread_body(void *buffer) {
     DB_CHECK_OPEN();
     if (db.curr_rec == 0) return db_error(S_NOCR);
-    uint8_t *slot;
+    const uint8_t *slot;
     int16_t type;
-    int16_t st = r_readrec(db.curr_rec, &slot, false, &type);
+    int16_t st = r_viewrec(db.curr_rec, &slot, &type);
     if (st != S_OKAY) return st;
     const DbRecordEntry &r = db.records[type];
     memcpy(buffer, slot + r.data, (size_t)(r.length - r.data));
@@ -87,32 +115,32 @@ static int16_t recread_body(void *buffer) {
 
 int16_t d_recread(void *buffer) {
     db_enter("d_recread");
-    return db_leave(recread_body(buffer));
+    return db_leave(read_op([&] { return recread_body(buffer); }));
 }
 
 static int16_t crread_body(int field, void *buffer) {
     DB_CHECK_OPEN();
     if (field < 0 || field >= db.hdr.field_count) return db_error(S_INVFLD);
     if (db.curr_rec == 0) return db_error(S_NOCR);
-    uint8_t *slot;
+    const uint8_t *slot;
     int16_t type;
-    int16_t st = r_readrec(db.curr_rec, &slot, false, &type);
+    int16_t st = r_viewrec(db.curr_rec, &slot, &type);
     if (st != S_OKAY) return st;
     return r_gfld(field, slot, buffer);
 }
 
 int16_t d_crread(int field, void *buffer) {
     db_enter("d_crread");
-    return db_leave(crread_body(field, buffer));
+    return db_leave(read_op([&] { return crread_body(field, buffer); }));
 }
 
 static int16_t setor_body(int set) {
     DB_CHECK_OPEN();
     if (bad_set(set)) return db_error(S_INVSET);
     if (db.curr_rec == 0) return db_error(S_NOCR);
-    uint8_t *slot;
+    const uint8_t *slot;
     int16_t type;
-    int16_t st = r_readrec(db.curr_rec, &slot, false, &type);
+    int16_t st = r_viewrec(db.curr_rec, &slot, &type);
     if (st != S_OKAY) return st;
     if (type != db.sets[set].owner) return db_error(S_NOTOWNER);
     db.curr_own[set] = db.curr_rec;
@@ -122,15 +150,15 @@ static int16_t setor_body(int set) {
 
 int16_t d_setor(int set) {
     db_enter("d_setor");
-    return db_leave(setor_body(set));
+    return db_leave(read_op([&] { return setor_body(set); }));
 }
 
 // Reads the set pointer of the set's current owner.
 static int16_t owner_setptr(int set, DbSetPtr *sp) {
     if (db.curr_own[set] == 0) return db_error(S_NOCO);
-    uint8_t *slot;
+    const uint8_t *slot;
     int16_t type;
-    int16_t st = r_readrec(db.curr_own[set], &slot, false, &type);
+    int16_t st = r_viewrec(db.curr_own[set], &slot, &type);
     if (st != S_OKAY) return st;
     return r_gset(set, slot, sp);
 }
@@ -147,7 +175,7 @@ static int16_t members_body(int set, int32_t *count) {
 
 int16_t d_members(int set, int32_t *count) {
     db_enter("d_members");
-    return db_leave(members_body(set, count));
+    return db_leave(read_op([&] { return members_body(set, count); }));
 }
 
 static int16_t findfm_body(int set) {
@@ -172,7 +200,7 @@ static int16_t findfm_body(int set) {
 
 int16_t d_findfm(int set) {
     db_enter("d_findfm");
-    return db_leave(findfm_body(set));
+    return db_leave(read_op([&] { return findfm_body(set); }));
 }
 
 static int16_t findnm_body(int set) {
@@ -180,9 +208,9 @@ static int16_t findnm_body(int set) {
     if (bad_set(set)) return db_error(S_INVSET);
     if (db.curr_mem[set] == 0) return findfm_body(set);
     if (db.curr_own[set] == 0) return db_error(S_NOCO);
-    uint8_t *slot;
+    const uint8_t *slot;
     int16_t type;
-    int16_t st = r_readrec(db.curr_mem[set], &slot, false, &type);
+    int16_t st = r_viewrec(db.curr_mem[set], &slot, &type);
     if (st != S_OKAY) return st;
     DbMemPtr mp;
     st = r_gmem(set, slot, &mp);
@@ -196,20 +224,22 @@ static int16_t findnm_body(int set) {
     }
     st = check_dba(mp.next);
     if (st != S_OKAY) return st;
-    if (++db.walk_steps[set] > db.walk_limit[set]) {
+    int32_t steps = db.walk_steps[set] + 1;
+    if (steps > db.walk_limit[set]) {
         // More members than the owner counted (members may have joined since the
         // walk began, so look again): a chain that loops or runs into another list.
         DbSetPtr sp;
         st = owner_setptr(set, &sp);
         if (st != S_OKAY) return st;
-        if (db.walk_steps[set] > sp.count) return db_error(S_SYSERR);
+        if (steps > sp.count) return db_error(S_SYSERR);
         db.walk_limit[set] = sp.count;
     }
+    db.walk_steps[set] = steps;
     db.curr_mem[set] = db.curr_rec = mp.next;
     return S_OKAY;
 }
 
 int16_t d_findnm(int set) {
     db_enter("d_findnm");
-    return db_leave(findnm_body(set));
+    return db_leave(read_op([&] { return findnm_body(set); }));
 }

@@ -21,6 +21,13 @@ static inline bool slot_in_use(DB_ADDR addr, const uint8_t *slot, int16_t t) {
            slot_addr(slot) == addr;
 }
 
+// The slot readers below succeed without touching the traceback; only a
+// failure enters their name before the error handler sees it.
+static int16_t traced_error(const char *name, int code) {
+    db_enter(name);
+    return db_leave(db_error(code));
+}
+
 int16_t r_readrec(DB_ADDR addr, uint8_t **slot, bool hold, int16_t *type) {
     // A resident page needs neither the traceback nor the checks repeated below.
     if (!hold && dio_resident(addr, slot)) {
@@ -44,18 +51,20 @@ int16_t r_readrec(DB_ADDR addr, uint8_t **slot, bool hold, int16_t *type) {
     return db_leave(S_OKAY);
 }
 
+int16_t r_viewrec(DB_ADDR addr, const uint8_t **slot, int16_t *type) {
+    int16_t st = dio_view(addr, slot);
+    if (st != S_OKAY) return st;
+    int16_t t = slot_type(*slot);
+    if (!slot_in_use(addr, *slot, t)) return traced_error("r_readrec", S_INVADDR);
+    *type = t;
+    return S_OKAY;
+}
+
 int db_member_index(int set, int rectype) {
     const DbSetEntry &s = db.sets[set];
     for (int i = 0; i < s.member_num; i++)
         if (db.members[s.members + i].rectype == rectype) return s.members + i;
     return -1;
-}
-
-// The slot readers below succeed without touching the traceback; only a
-// failure enters their name before the error handler sees it.
-static int16_t traced_error(const char *name, int code) {
-    db_enter(name);
-    return db_leave(db_error(code));
 }
 
 int16_t r_gset(int set, const uint8_t *slot, DbSetPtr *sp) {

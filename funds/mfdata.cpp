@@ -424,6 +424,10 @@ char *mf_fund_name(int fund, char *dest) {
     return dest;
 }
 
+void mf_fund_prefetch(int fund) {
+    if (g_open && fund >= 0 && fund < g_fund_count) d_prefetch(g_funds[fund].address);
+}
+
 FundSummary mf_fund_summary(int fund) {
     check_fund(fund, __LINE__);
     FundSummary s;
@@ -516,6 +520,10 @@ FundSummary mf_fund_summary(int fund) {
     FundSummary s;
     memset(&s, 0, sizeof s);
     return s;
+}
+
+void mf_fund_prefetch(int fund) {
+    (void)fund;
 }
 
 MfFundDetail mf_fund_detail(int fund) {

@@ -217,6 +217,9 @@ int mf_fund_family(int fund);
 // The fund's name (field 15), read afresh into dest (at least 65 bytes), which
 // is always terminated; returns dest.
 char *mf_fund_name(int fund, char *dest);
+// A hint that the fund's name or summary is read soon (a list reading funds
+// out of their stored order asks a few funds ahead); any number is taken.
+void mf_fund_prefetch(int fund);
 FundSummary mf_fund_summary(int fund);
 // The fund's objective (field 17) as read at load: the screens test it
 // before reading a fund, so unwanted funds cost no database read.

@@ -227,4 +227,56 @@ TEST(DbRead, EmptySetEndsQuietly) {
     d_close();
 }
 
+// Records read in place from the file: every field as written, also after
+// writes went out to the file; a file cut short by another program while the
+// database is open is a read error for the pages it lost, never a fault.
+TEST(DbRead, PagesReadInPlaceFollowWritesAndACutFile) {
+    TempDir dir;
+    write_schema_t(".", 1024, 1); // one slot per page
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    char fam[32] = "F";
+    d_fillnew(T_FAM, fam);
+    d_connect(S_FAMS);
+    d_setor(S_FUNDS);
+    std::vector<DB_ADDR> a;
+    for (int i = 0; i < 200; i++) {
+        a.push_back(add_fund((int16_t)i, i * 7));
+        d_connect(S_FUNDS);
+    }
+    d_close();
+    d_setpages(5);
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    auto value_of = [](DB_ADDR addr) {
+        int32_t v = -1;
+        EXPECT_EQ(d_crset(&addr), S_OKAY);
+        EXPECT_EQ(d_crread(F_VALUE, &v), S_OKAY);
+        return v;
+    };
+    for (int i = 0; i < 200; i += 3) {
+        ASSERT_EQ(value_of(a[(size_t)i]), i * 7);
+        int32_t v = i * 7 + 1;
+        ASSERT_EQ(d_crwrite(F_VALUE, &v), S_OKAY); // evicted, so written out, soon
+    }
+    d_flush();
+    std::vector<int32_t> walked;
+    d_findfm(S_FAMS);
+    d_setor(S_FUNDS);
+    for (int st = d_findfm(S_FUNDS); st == S_OKAY; st = d_findnm(S_FUNDS)) {
+        int32_t v = -1;
+        d_crread(F_VALUE, &v);
+        walked.push_back(v);
+    }
+    ASSERT_EQ(walked.size(), 200u);
+    for (int i = 0; i < 200; i++)
+        ASSERT_EQ(walked[(size_t)i], i * 7 + (i % 3 == 0)) << i;
+
+    // Another program cuts the file to its first 100 pages.
+    ASSERT_EQ(truncate("t.d01", 100 * 1024), 0);
+    EXPECT_EQ(value_of(a[9]), 64); // slot 12, page 12: still there
+    DB_ADDR lost = a[150];
+    EXPECT_EQ(DB_TRAPPED(d_crset(&lost)), MSG_READ_FILE);
+    EXPECT_EQ(db_test_text, "Fatal error: Error reading file 't.d01.'");
+    d_setpages(-1);
+}
+
 } // namespace

@@ -163,6 +163,34 @@ TEST(DbCache, FifthPageReusesTheOnlyUnheldEntry) {
     EXPECT_EQ(db_test_text, "Fatal error: Database error -901.");
 }
 
+// Many more pages than entries, read and written in a scattered order: every
+// cache size finds each record's own page, in the cache or on disk.
+TEST(DbCache, EverySizeFindsEachPageThroughEvictions) {
+    for (int pages : {5, 7, 20, 256}) {
+        TempDir dir;
+        d_setpages(pages);
+        open_with_family(1); // one slot per page
+        const int n = 600;
+        std::vector<DB_ADDR> a;
+        for (int i = 0; i < n; i++)
+            a.push_back(add_fund((int16_t)i, i * 3));
+        for (int round = 0; round < 3; round++) {
+            for (int k = 0; k < n; k++) {
+                int i = (k * 257 + round * 31) % n; // 257 and n share no factor
+                ASSERT_EQ(d_crset(&a[(size_t)i]), S_OKAY);
+                int32_t v = -1;
+                ASSERT_EQ(d_crread(F_VALUE, &v), S_OKAY);
+                ASSERT_EQ(v, i * 3 + round) << pages << " pages, fund " << i;
+                v++;
+                ASSERT_EQ(d_crwrite(F_VALUE, &v), S_OKAY);
+            }
+            if (round == 1) d_flush();
+        }
+        d_close();
+        d_setpages(-1);
+    }
+}
+
 TEST(DbCache, SetPagesAndDbmem) {
     TempDir dir;
     write_schema_t();
