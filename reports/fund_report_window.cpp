@@ -29,6 +29,16 @@ bool risk_before(const RiskEntry &a, const RiskEntry &b) {
     return a.fund < b.fund;
 }
 
+// The funds of a report are read in its order, not in their stored order:
+// the record a few lines on is fetched while this line is made.
+void prefetch_ahead(const DynArray *funds, int i) {
+    enum { AHEAD = 8 };
+    if (i + AHEAD >= (int)funds->count) return;
+    int16_t fund;
+    array_get(funds, i + AHEAD, &fund);
+    mf_fund_prefetch(fund);
+}
+
 // The report of the form being served (its window may be gone: FE_DESTROYED).
 FundReport *current_report(void) {
     return (FundReport *)form_app_data(nullptr);
@@ -42,6 +52,7 @@ bool fill(FundReport *r) {
     bool ok = lines != nullptr;
     char line[FUND_LINE_SIZE];
     for (int i = 0; ok && r->funds && i < r->funds->count; i++) {
+        prefetch_ahead(r->funds, i);
         int16_t fund;
         array_get(r->funds, i, &fund);
         ok = sl_append(lines, report_fund_line(fund, line, sizeof line), fund) != 0;
@@ -201,15 +212,30 @@ char *report_fund_line(int fund, char *dest, size_t size) {
 }
 
 char *report_line_of(const char *name, const FundSummary *s, char *dest, size_t size) {
+    if (!dest || size == 0) return dest;
     char fitted[FUND_NAME_COLUMNS * 4 + 1];
     rpt_fit(fitted, sizeof fitted, name, FUND_NAME_COLUMNS);
-    char v[7][16];
+    // The line is put together piece by piece (what "%s  %-3.3s%s..." gives),
+    // cut to size - 1 bytes.
+    size_t n = 0;
+    auto put = [&](const char *text, size_t len) {
+        if (len > size - 1 - n) len = size - 1 - n;
+        memcpy(dest + n, text, len);
+        n += len;
+    };
+    put(fitted, strlen(fitted));
+    char code[6] = "     ";
+    const char *c = rpt_objective_code(s->objective);
+    memcpy(code + 2, c, strnlen(c, 3));
+    put(code, 5);
     static const int order[7] = {MF_YIELD, MF_RET1, MF_RET3,   MF_RET5,
                                  MF_RET10, MF_LOAD, MF_EXPENSE};
-    for (int i = 0; i < 7; i++)
-        rpt_number_or_na(v[i], sizeof v[i], s->measure[order[i]], 0, i < 5 ? 6 : 5, 1);
-    snprintf(dest, size, "%s  %-3.3s%s%s%s%s%s%s%s", fitted, rpt_objective_code(s->objective), v[0],
-             v[1], v[2], v[3], v[4], v[5], v[6]);
+    char v[16];
+    for (int i = 0; i < 7; i++) {
+        rpt_number_or_na(v, sizeof v, s->measure[order[i]], 0, i < 5 ? 6 : 5, 1);
+        put(v, strlen(v));
+    }
+    dest[n] = '\0';
     return dest;
 }
 
@@ -236,6 +262,7 @@ StrList *report_text(const FundReport *report) {
     sl_free(columns);
     char line[FUND_LINE_SIZE];
     for (int i = 0; ok && report->funds && i < report->funds->count; i++) {
+        prefetch_ahead(report->funds, i);
         int16_t fund;
         array_get(report->funds, i, &fund);
         ok = sl_append(text, report_fund_line(fund, line, sizeof line), 0) != 0;

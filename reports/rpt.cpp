@@ -95,9 +95,13 @@ char *rpt_fit(char *dest, size_t size, const char *text, int columns) {
 
 char *rpt_number_or_na(char *dest, size_t size, float value, int flags, int width, int decimals) {
     if (!dest || size == 0) return dest;
-    if (mf_is_na(value))
-        snprintf(dest, size, "%*.*s", width, width, "NA");
-    else
+    if (mf_is_na(value)) {
+        // "NA" at the right of width columns, cut to the width when narrower.
+        size_t w = width > 0 ? (size_t)width : 0, len = w < 2 ? w : 2, n = 0;
+        for (size_t i = 0; i < w && n + 1 < size; i++)
+            dest[n++] = i < w - len ? ' ' : "NA"[i - (w - len)];
+        dest[n] = '\0';
+    } else
         format_number(dest, size, value, flags, width, decimals);
     return dest;
 }

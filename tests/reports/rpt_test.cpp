@@ -300,6 +300,11 @@ TEST_F(Rpt, NamesAndNumbers) {
     EXPECT_STREQ(rpt_fit(b, sizeof b, nullptr, 2), "  ");
     EXPECT_STREQ(rpt_fit(b, 4, "abcdef", 6), "abc");
     EXPECT_STREQ(rpt_number_or_na(b, sizeof b, MF_NA, 0, 6, 1), "    NA");
+    // "NA" narrower than its mark is cut to the width; a short buffer cuts the padding.
+    EXPECT_STREQ(rpt_number_or_na(b, sizeof b, MF_NA, 0, 2, 1), "NA");
+    EXPECT_STREQ(rpt_number_or_na(b, sizeof b, MF_NA, 0, 1, 1), "N");
+    EXPECT_STREQ(rpt_number_or_na(b, sizeof b, MF_NA, 0, 0, 1), "");
+    EXPECT_STREQ(rpt_number_or_na(b, 4, MF_NA, 0, 6, 1), "   ");
     EXPECT_STREQ(rpt_number_or_na(b, sizeof b, -3.25f, 0, 6, 1), "  -3.2");
     EXPECT_STREQ(rpt_number_or_na(b, sizeof b, 25000, FMT_DOLLAR | FMT_COMMAS, 9, 0), "  $25,000");
 }

@@ -1,11 +1,14 @@
 // Number formatting and the small text utilities.
 #include "support/numfmt.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 struct FormatCase {
     double value;
@@ -52,6 +55,111 @@ TEST(FormatNumber, NeverWritesPastTheDestination) {
     EXPECT_EQ(std::string(big).substr(0, 6), "$-179,");
     format_number(big, sizeof big, INFINITY, FMT_COMMAS, 0, 2);
     EXPECT_STREQ(big, "inf");
+}
+
+// The text of format_number as printf makes it: "%.*f", read back with strtod
+// to decide the sign, grouped from the right. The formatter must give the
+// same bytes for every value, including halves, carries and NaN.
+std::string printf_reference(double value, int flags, int width, int decimals) {
+    // NaN and zeros print as zero; a minus sign only before a text that is
+    // not all zeros.
+    double magnitude = std::isnan(value) ? 0.0 : std::fabs(value);
+    char digits[400];
+    snprintf(digits, sizeof digits, "%.*f", decimals, magnitude);
+    bool minus = !std::isnan(value) && value < 0 && strtod(digits, nullptr) != 0.0;
+    std::string d = digits;
+    size_t int_len = std::min(d.find('.'), d.size()), i = 0;
+    std::string text = flags & FMT_DOLLAR ? "$" : "";
+    if (minus) text += "-";
+    for (; i < int_len; i++) {
+        if ((flags & FMT_COMMAS) && i > 0 && (int_len - i) % 3 == 0) text += ",";
+        text += d[i];
+    }
+    text += d.substr(int_len) + (flags & FMT_PERCENT ? "%" : "");
+    return std::string(text.size() < (size_t)width ? (size_t)width - text.size() : 0, ' ') + text;
+}
+
+TEST(FormatNumber, SameTextAsPrintf) {
+    std::vector<double> values = {0.05,
+                                  0.15,
+                                  0.25,
+                                  0.35,
+                                  0.45,
+                                  1.25,
+                                  2.5,
+                                  3.5,
+                                  -0.05,
+                                  -0.25,
+                                  -2.5,
+                                  0.95,
+                                  9.95,
+                                  99.95,
+                                  999.5,
+                                  9999.5,
+                                  0.000049999,
+                                  0.0005,
+                                  -0.0005,
+                                  1e-300,
+                                  -1e-300,
+                                  0.995,
+                                  1.005,
+                                  2.675,
+                                  1e15,
+                                  1e16,
+                                  123456789.5,
+                                  1e22,
+                                  5e-324,
+                                  -5e-324,
+                                  1e308,
+                                  -0.0,
+                                  NAN,
+                                  -NAN,
+                                  INFINITY,
+                                  -INFINITY,
+                                  4503599627370495.5,
+                                  9007199254740993.0,
+                                  0.1f,
+                                  1.2f,
+                                  3.3f,
+                                  7.6f,
+                                  14.2f,
+                                  99.9f,
+                                  -14.7f};
+    // Float32 figures as the reports print them, from -100 to 100 in steps
+    // of an eighth (exact halves at every decimal) and in tenths.
+    for (int i = -800; i <= 800; i++) {
+        values.push_back(i / 8.0);
+        values.push_back((double)(float)(i / 10.0));
+        values.push_back((double)(float)(i * 12.5f));
+    }
+    // Just beside the halves of every decimal place, and values of every
+    // magnitude the reports meet (a fixed pseudo-random sequence).
+    for (double half : {0.5, 0.05, 0.005, 0.0005, 2.5, 0.25, 1.125, 99.95, 1234.5}) {
+        double up = half, down = half;
+        for (int k = 0; k < 4; k++) {
+            values.push_back(up);
+            values.push_back(down);
+            up = std::nextafter(up, INFINITY);
+            down = std::nextafter(down, 0.0);
+        }
+    }
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 3000; i++) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        double v = (double)(x >> 11) / 9007199254740992.0 * std::pow(10.0, (int)(x % 19) - 6);
+        values.push_back(v);
+        values.push_back((double)(float)v);
+    }
+    const int decimals[] = {0, 1, 2, 3, 6, 17, 40};
+    const int flags[] = {0, FMT_COMMAS, FMT_DOLLAR | FMT_COMMAS, FMT_PERCENT,
+                         FMT_DOLLAR | FMT_COMMAS | FMT_PERCENT};
+    char out[1024];
+    for (double v : values)
+        for (int d : decimals)
+            for (int f : flags) {
+                format_number(out, sizeof out, v, f, 9, d);
+                ASSERT_EQ(out, printf_reference(v, f, 9, d)) << v << " with " << d << " decimals";
+            }
 }
 
 TEST(RoundDecimals, FollowsTheDecimalText) {
