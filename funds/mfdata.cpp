@@ -197,12 +197,13 @@ bool load_funds(void) {
             if (reached >= m) fatal_message(MSG_DB_ERROR, S_SYSERR);
             FundEntry *e = &g_funds[reached++];
             d_crget(&e->address);
-            memcpy(measure, read_field(MF_FLD_MEASURES), sizeof measure);
-            memcpy(&e->objective, read_field(MF_FLD_OBJECTIVE), sizeof e->objective);
+            memcpy(measure, read_field(MF_FLD_MEASURES, sizeof measure), sizeof measure);
+            memcpy(&e->objective, read_field(MF_FLD_OBJECTIVE, sizeof e->objective),
+                   sizeof e->objective);
             e->family = (int16_t)f;
             d_setor(MF_SET_RANK);
             if (d_findfm(MF_SET_RANK) == S_OKAY) {
-                memcpy(e->rank, read_field(MF_FLD_RANKS), sizeof e->rank);
+                memcpy(e->rank, read_field(MF_FLD_RANKS, sizeof e->rank), sizeof e->rank);
             } else {
                 for (int k = 0; k < MF_MEASURES; k++)
                     e->rank[k] = 0x7FFF; // no rank record: listed after every other fund
