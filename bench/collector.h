@@ -24,7 +24,7 @@ class Collector : public benchmark::ConsoleReporter {
         for (const Run &r : runs) {
             if (r.run_type != Run::RT_Iteration) continue;
             double t =
-                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1000;
+                r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1000;
             std::string name = r.run_name.str();
             if (!ms.count(name) || t < ms[name]) ms[name] = t;
         }

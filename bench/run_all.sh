@@ -150,8 +150,8 @@ kb_mb() { [ "$1" = "-" ] || [ -z "$1" ] && echo "-" || awk -v k="$1" 'BEGIN { pr
     echo
     echo "Produced by \`bench/run_all.sh\` on $(date -u '+%Y-%m-%d') ($(nproc) CPUs, $(uname -m)),"
     echo "Release build in build/bench. Each bench program runs our code and SQLite on"
-    echo "the same generated data in one process (Google Benchmark, wall time per"
-    echo "operation) and prints the ratio ours / SQLite; the goal for the data paths"
+    echo "the same generated data in one process (Google Benchmark, the least processor"
+    echo "time per operation of five runs) and prints the ratio ours / SQLite; the goal for the data paths"
     echo "is at most $goal. \"Sample\" is $sample_funds funds in $sample_families families (the"
     echo "bundled sample's size), \"large\" $big_funds funds in $big_families families."
     echo
@@ -181,7 +181,7 @@ kb_mb() { [ "$1" = "-" ] || [ -z "$1" ] && echo "-" || awk -v k="$1" 'BEGIN { pr
     echo "- pvn-report ... (whole process): bench/whole_process.sh, the program run"
     echo "  from start to end against the sqlite3 command line running bench/sql/*.sql"
     echo "  on the database's \`pvndb export --sqlite\` copy with bench/sql/setup.sql"
-    echo "  (hyperfine, median wall time, start-up included)."
+    echo "  (hyperfine, processor time of the whole process, start-up included)."
     echo
     echo "Every SQLite side is written as a careful user would: one statement, covering"
     echo "indexes where they help, the file mapped (mmap_size) and a page cache that"

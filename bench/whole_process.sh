@@ -5,7 +5,8 @@
 # (bench/sql/*.sql) on that database's `pvndb export --sqlite` copy with the
 # indexes and view of bench/sql/setup.sql, the file mapped and cached whole. Each
 # pair is first checked for the same funds or families in the same order,
-# then timed with hyperfine (median of the runs, start-up included).
+# then timed with hyperfine (processor time, the mean of the runs, start-up
+# included).
 #
 #   bench/whole_process.sh BIN_DIR     (BIN_DIR holds pvndb and pvn-report)
 #
@@ -62,7 +63,9 @@ run() { # what how sql-file pvn-report arguments...
     python3 - "$work/t.json" "$what" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
-ours, ref = (x["median"] * 1000 for x in r)
+# Processor time (user and system, the mean of the runs): on a shared machine
+# wall time mostly measures the other programs.
+ours, ref = ((x["user"] + x["system"]) * 1000 for x in r)
 print(f"{sys.argv[2]}: ours {ours:.3f} ms, SQLite {ref:.3f} ms, ratio {ours / ref:.2f}")
 PY
 }
