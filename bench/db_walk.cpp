@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sqlite3.h>
 #include <string>
@@ -173,9 +174,10 @@ int main(int argc, char **argv) {
     }
     if (checksum_engine != checksum_sql) printf("  checksums differ!\n");
     sqlite3_close(sql);
-    for (const char *name : {"walk.dbd", "walk.d01", "walk.sqlite"})
-        unlink((work_dir + "/" + name).c_str());
-    if (chdir("/") != 0 || rmdir(work_dir.c_str()) != 0) return 1;
+    // The folder and all in it (the engine's lock files too).
+    std::error_code gone;
+    if (chdir("/") != 0 || std::filesystem::remove_all(work_dir, gone) == (std::uintmax_t)-1)
+        return 1;
     benchmark::Shutdown();
     return 0;
 }

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -145,10 +146,9 @@ inline bool setup(void) {
 inline void teardown(void) {
     mf_close();
     sqlite3_close(sql);
-    for (const char *name :
-         {"PVN.dbd", "PVN.d00", "PVN.d01", "PVN.d02", "PVN.d03", "PVN.d04", "funds.sqlite"})
-        unlink((work_dir + "/" + name).c_str());
-    if (chdir("/") == 0) rmdir(work_dir.c_str());
+    // The folder and all in it (the engine's lock files too).
+    std::error_code gone;
+    if (chdir("/") == 0) std::filesystem::remove_all(work_dir, gone);
 }
 
 using bench_collect::Collector;
