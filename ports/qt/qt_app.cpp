@@ -12,10 +12,12 @@
 // left to the menu bar when a menu title has that letter, so the menu titles'
 // mnemonics work; other Alt+letters go to the window (a button's marked
 // letter). The filter also claims the keys Qt's MDI area would use itself
-// (Ctrl+F4, Ctrl+F6, Ctrl+Tab), so they reach the program.
+// (Ctrl+F4, Ctrl+F6, Ctrl+Tab), so they reach the program. Menu items show
+// their keys; the Window menu also tiles, cascades and lists the windows.
 #include "ports/qt/qt_port.h"
 
 #include "support/findfile.h"
+#include "support/strlist.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +60,13 @@ QString accel_name(const AccelEntry &a) {
     else
         s += QChar(a.key).toUpper();
     return s;
+}
+
+// The key shown beside a command in the menus, empty when it has none.
+QString accel_of(int command) {
+    for (const AccelEntry &a : S.accel)
+        if (a.command == command) return accel_name(a);
+    return QString();
 }
 
 int menu_index(int command) {
@@ -113,7 +122,69 @@ class KeyFilter : public QObject {
 
 KeyFilter *key_filter;
 
+enum { COMMAND_SWITCH_WINDOW = 1281, WINDOW_ITEMS_MAX = 9 };
+
+// Runs a command of the port's own Window items, as a menu choice would.
+void window_item(QMenu *menu, const QString &text, int command) {
+    QAction *act = menu->addAction(text);
+    QObject::connect(act, &QAction::triggered, act, [command] {
+        if (!wm_ended() && wm_depth() == 0) qt_run_command(command);
+    });
+}
+
+// The Window menu of a desktop program: after the program's own items come
+// Tile and Cascade, the keys that close and cycle windows, and the open
+// windows, front first; choosing one brings it to the front.
+void add_window_items(QMenu *menu) {
+    menu->addSeparator();
+    QAction *tile = menu->addAction("&Tile");
+    QObject::connect(tile, &QAction::triggered, tile, [] {
+        if (S.mdi && !wm_ended()) S.mdi->tileSubWindows();
+    });
+    QAction *cascade = menu->addAction("&Cascade");
+    QObject::connect(cascade, &QAction::triggered, cascade, [] {
+        if (S.mdi && !wm_ended()) S.mdi->cascadeSubWindows();
+    });
+    window_item(menu, "Close &Window\t" + accel_of(TK_CMD_CLOSE_WINDOW), TK_CMD_CLOSE_WINDOW);
+    window_item(menu, "Ne&xt Window\t" + accel_of(TK_CMD_NEXT_WINDOW), TK_CMD_NEXT_WINDOW);
+    QAction *list_start = menu->addSeparator();
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, list_start, tile, cascade] {
+        // The list is made afresh each time the menu opens.
+        QList<QAction *> all = menu->actions();
+        for (qsizetype i = all.indexOf(list_start) + 1; i < all.size(); i++) {
+            menu->removeAction(all[i]);
+            all[i]->deleteLater();
+        }
+        StrList *list = tk_window_list();
+        int n = sl_count(list);
+        list_start->setVisible(n > 0);
+        tile->setEnabled(n > 0);
+        cascade->setEnabled(n > 0);
+        for (int i = 0; i < n && i < WINDOW_ITEMS_MAX; i++) {
+            StrEntry *e = sl_at(list, i);
+            QString title = QString::fromUtf8(sl_text(e));
+            title.replace('&', "&&");
+            QAction *act = menu->addAction(QString("&%1 %2").arg(i + 1).arg(title));
+            TkWindow *w = reinterpret_cast<TkWindow *>(sl_data(e));
+            act->setCheckable(true);
+            act->setChecked(w == tk_active_window());
+            QObject::connect(act, &QAction::triggered, act, [w] {
+                if (wm_ended() || wm_depth() > 0) return;
+                // The window may have closed while the menu was open.
+                StrList *now = tk_window_list();
+                bool open = false;
+                for (int k = 0; k < sl_count(now); k++)
+                    open = open || sl_data(sl_at(now, k)) == (intptr_t)w;
+                sl_free(now);
+                if (open) tk_window_front(w);
+            });
+        }
+        sl_free(list);
+    });
+}
+
 void build_menu(QMenuBar *bar) {
+    QMenu *window_menu = nullptr;
     MenuEntry entries[MENU_MAX];
     int n = menu_resource_load(TK_MENU_RESOURCE, entries, MENU_MAX);
     QMenu *menu = nullptr;
@@ -128,15 +199,11 @@ void build_menu(QMenuBar *bar) {
         } else if (m.kind == MENU_ITEM && menu) {
             QString text = QString::fromUtf8(m.text);
             // Show the accelerator beside the item (the filter does the work).
-            bool named = false;
-            for (const AccelEntry &a : S.accel)
-                if (a.command == m.command) {
-                    text += "\t" + accel_name(a);
-                    named = true;
-                    break;
-                }
+            QString key = accel_of(m.command);
+            if (!key.isEmpty()) text += "\t" + key;
             // Copy is the platform's Ctrl+C where no field takes it (a report list).
-            if (!named && QString(text).remove('&') == "Copy") text += "\tCtrl+C";
+            else if (QString(text).remove('&') == "Copy")
+                text += "\tCtrl+C";
             QAction *act = menu->addAction(text);
             act->setData(m.command);
             int command = m.command;
@@ -144,8 +211,10 @@ void build_menu(QMenuBar *bar) {
                 if (!wm_ended() && wm_depth() == 0) qt_run_command(command);
             });
             S.actions.push_back(act);
+            if (m.command == COMMAND_SWITCH_WINDOW) window_menu = menu;
         }
     }
+    if (window_menu) add_window_items(window_menu);
 }
 
 // The program's icon, drawn here: a rising line on a white page.

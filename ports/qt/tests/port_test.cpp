@@ -43,15 +43,68 @@ TEST_F(Port, MainWindowHasTheMenuBarOfTheResource) {
     QStringList items;
     for (QAction *a : file->actions())
         items << (a->isSeparator() ? QString("-") : a->text());
-    EXPECT_EQ(items, QStringList({"&Open\tAlt+O", "&Close", "&Save\tAlt+S", "-", "Printer Setup...",
-                                  "&Print\tF3", "-", "&Quit\tAlt+Q"}));
+    EXPECT_EQ(items, QStringList({"&Open\tAlt+O", "&Close", "&Save\tAlt+S", "-",
+                                  "Prin&ter Setup...", "&Print\tF3", "-", "&Quit\tAlt+Q"}));
     ASSERT_NE(qt_menu_action(1287), nullptr);
-    EXPECT_EQ(qt_menu_action(1287)->text(), "About");
+    EXPECT_EQ(qt_menu_action(1287)->text(), "A&bout");
+    EXPECT_EQ(qt_menu_action(513)->text(), "&Copy\tCtrl+C");
+    // Every item has its own marked letter within its menu.
+    for (QAction *top : frame->menuBar()->actions()) {
+        QString letters;
+        for (QAction *a : top->menu()->actions()) {
+            if (a->isSeparator()) continue;
+            qsizetype amp = a->text().indexOf('&');
+            ASSERT_GE(amp, 0) << a->text().toStdString();
+            QChar letter = a->text().at(amp + 1).toLower();
+            EXPECT_FALSE(letters.contains(letter)) << a->text().toStdString();
+            letters += letter;
+        }
+    }
     EXPECT_TRUE(tk_menu_enabled(262));
     tk_menu_enable(262, 0);
     EXPECT_FALSE(tk_menu_enabled(262));
     EXPECT_FALSE(qt_menu_action(262)->isEnabled());
     EXPECT_FALSE(tk_menu_enabled(4242)); // no such item
+}
+
+TEST_F(Port, WindowMenuListsTheWindowsAndTilesThem) {
+    QMenu *menu = qt_state().main_frame->menuBar()->actions()[4]->menu();
+    auto texts = [menu] {
+        emit menu->aboutToShow();
+        QStringList out;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator() && a->isVisible()) out << a->text();
+        return out;
+    };
+    QStringList fixed = {"&Switch to Window",
+                         "Close &All Windows",
+                         "&Help",
+                         "&Newsletter",
+                         "A&rticles",
+                         "A&bout",
+                         "&Tile",
+                         "&Cascade",
+                         "Close &Window\tCtrl+F4",
+                         "Ne&xt Window\tCtrl+F6"};
+    EXPECT_EQ(texts(), fixed);
+    Record a, b;
+    TkWindow *wa = record_window(&a, "Alpha & Co");
+    TkWindow *wb = record_window(&b, "Beta", 40, 40);
+    ASSERT_NE(wb, nullptr);
+    EXPECT_EQ(texts(), fixed + QStringList({"&1 Beta", "&2 Alpha && Co"}));
+    QAction *alpha = menu->actions().last();
+    EXPECT_FALSE(alpha->isChecked());
+    alpha->trigger();
+    EXPECT_EQ(tk_active_window(), wa);
+    EXPECT_EQ(texts().mid(fixed.size()), QStringList({"&1 Alpha && Co", "&2 Beta"}));
+    EXPECT_TRUE(menu->actions().at(menu->actions().size() - 2)->isChecked());
+    // Tile lays the two side by side in the work area; Next Window cycles.
+    for (QAction *act : menu->actions())
+        if (act->text() == "&Tile") act->trigger();
+    EXPECT_FALSE(wa->sub->geometry().intersects(wb->sub->geometry()));
+    for (QAction *act : menu->actions())
+        if (act->text().startsWith("Ne&xt")) act->trigger();
+    EXPECT_EQ(tk_active_window(), wb);
 }
 
 // ---- Child windows ------------------------------------------------------------------
