@@ -54,7 +54,9 @@ if [ -n "$HAVE_FUNDS" ]; then
     # Individual Funds is now the current menu command: F10 opens the bar there.
     keys F10
     wait_for "Risk Based Analysis" || fail "F10 did not open the menu bar"
-    screen_e | grep -qF $'\e[40m Individual Funds' || fail "the menu did not open at Individual Funds"
+    # The selected item is on black; its marked letter has a colour of its own.
+    screen_e | grep -qE $'\e\\[40m (\e\\[[0-9;]*m)*I(\e\\[[0-9;]*m)*ndividual Funds' ||
+        fail "the menu did not open at Individual Funds"
     keys Escape
     wait_gone "Risk Based Analysis" || fail "Esc did not close the menu"
     keys C-r

@@ -36,7 +36,8 @@ for term in xterm-256color screen vt100; do
         wait_for "Printer Setup" || fail "vt100: Alt+F did not open the File menu"
         keys Down
         # Down passes over the disabled Close and Save to Printer Setup.
-        screen_e | grep -E $'\e\\[[0-9;]*7m Printer Setup' >/dev/null ||
+        # (its marked letter T is underlined too)
+        screen_e | grep -E $'\e\\[[0-9;]*7m Prin(\e\\[[0-9;]*m)*t(\e\\[[0-9;]*m)*er Setup' >/dev/null ||
             fail "vt100: the selected menu item is not in reverse video"
         open_row=$(screen_e | grep -F 'pen ' | head -1)
         close_row=$(screen_e | grep -F ' Close ' | head -1)
