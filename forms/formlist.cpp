@@ -119,6 +119,13 @@ void send_id(Form *f, FormItem *it, int value) {
     form_notify(f, it->id, 1);
 }
 
+// Scrolls the fewest rows that show the cursor (the wheel may have left it
+// out of view).
+void keep_in_view(FormListPart *l) {
+    if (l->cursor < l->top) l->top = l->cursor;
+    if (l->rows > 0 && l->cursor >= l->top + l->rows) l->top = (int16_t)(l->cursor - l->rows + 1);
+}
+
 // Moves the cursor and the top as a key of the list does; false when the key
 // is not one of the list's moves.
 bool move_key(FormItem *it, int key) {
@@ -134,7 +141,7 @@ bool move_key(FormItem *it, int key) {
             }
         } else if (l->cursor > 0) {
             l->cursor--;
-            if (l->cursor < l->top) l->top--;
+            keep_in_view(l);
         }
         return true;
     case TK_KEY_DOWN:
@@ -145,7 +152,7 @@ bool move_key(FormItem *it, int key) {
             }
         } else if (l->cursor < l->count - 1) {
             l->cursor++;
-            if (l->cursor >= l->top + l->rows) l->top++;
+            keep_in_view(l);
         }
         return true;
     case TK_KEY_PAGE_UP:
@@ -218,6 +225,7 @@ void form_list_update_scroll(Form *f, FormItem *it) {
     if ((f->flags & FORM_PRINTING) || !l->scroll) return;
     int max = l->count > l->rows ? l->count - l->rows : 0;
     tk_scroll_set_range(l->scroll, 0, max);
+    tk_scroll_set_page(l->scroll, l->rows);
     tk_scroll_set_pos(l->scroll, l->top);
 }
 
@@ -368,6 +376,19 @@ void form_list_scroll_action(Form *f, FormItem *it, int action, int thumb) {
         if (p != l->top) {
             l->top = (int16_t)p;
             l->cursor = (int16_t)p;
+            after_move(f, it, old_cursor, old_top);
+        }
+        form_list_update_scroll(f, it);
+        return;
+    }
+    case TK_SCROLL_VIEW: {
+        // Only the rows shown move: the cursor and the selection stay where they
+        // are. A read-only list's cursor is its top row.
+        int limit = l->count > l->rows ? l->count - l->rows : 0;
+        int p = thumb < 0 ? 0 : thumb > limit ? limit : thumb;
+        if (p != l->top) {
+            l->top = (int16_t)p;
+            if (read_only(it)) l->cursor = (int16_t)p;
             after_move(f, it, old_cursor, old_top);
         }
         form_list_update_scroll(f, it);

@@ -87,6 +87,9 @@ enum {
     TK_SCROLL_PAGE_UP = 3,
     TK_SCROLL_PAGE_DOWN = 4,
     TK_SCROLL_THUMB = 5, // thumb holds the position the thumb was moved to
+    // The view alone moved to thumb (the mouse wheel, a dragged thumb in a
+    // desktop build): what a list has selected and its cursor stay.
+    TK_SCROLL_VIEW = 6,
 };
 
 struct TkEvent {
@@ -218,6 +221,8 @@ void tk_control_focus(TkControl *c, int focused);
 void tk_scroll_set_range(TkControl *c, int min, int max);
 void tk_scroll_set_pos(TkControl *c, int pos);
 int tk_scroll_pos(TkControl *c);
+// How far one page moves (a list's visible rows); a graphical bar sizes its thumb by it.
+void tk_scroll_set_page(TkControl *c, int page);
 
 // ---- Drawing -------------------------------------------------------------------
 // A canvas keeps its state (pen, brush, colours, font, clip, pen position)

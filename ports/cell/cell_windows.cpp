@@ -325,6 +325,9 @@ void tk_scroll_set_pos(TkControl *c, int pos) {
 int tk_scroll_pos(TkControl *c) {
     return c ? c->pos : 0;
 }
+void tk_scroll_set_page(TkControl *, int) {
+    // A character cell's bar draws a one-cell thumb: nothing to size.
+}
 
 // The row of a scroll bar's thumb, between its arrow rows r0 and r1.
 int cell_scroll_thumb_row(const TkControl *c, int r0, int r1) {

@@ -215,12 +215,12 @@ void hl_click(TkWindow *w, int col, int row, bool double_click) {
     tk_process_pending();
 }
 
-void hl_scroll_thumb(TkWindow *w, int id, int pos) {
+void hl_scroll_thumb(TkWindow *w, int id, int pos, int action) {
     if (!w) return;
     for (TkControl *c : w->controls)
         if (c->id == id && c->kind == TK_SCROLL_BAR) {
             TkEvent e = tk_event(TK_EV_CONTROL, w);
-            e.id = id, e.source = c, e.action = TK_SCROLL_THUMB, e.thumb = pos;
+            e.id = id, e.source = c, e.action = action, e.thumb = pos;
             tk_send_event(w, &e);
             break;
         }

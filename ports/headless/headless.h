@@ -33,8 +33,9 @@ void hl_type(const char *text);
 int hl_menu(int command);
 // A click (or double click) on the centre of cell (col, row) of a window's client area.
 void hl_click(TkWindow *w, int col, int row, bool double_click = false);
-// Moves a scroll bar's thumb to pos (TK_EV_CONTROL with TK_SCROLL_THUMB).
-void hl_scroll_thumb(TkWindow *w, int id, int pos);
+// Moves a scroll bar's thumb to pos (TK_EV_CONTROL with TK_SCROLL_THUMB, or the
+// action given).
+void hl_scroll_thumb(TkWindow *w, int id, int pos, int action = TK_SCROLL_THUMB);
 // The close box of a child window.
 void hl_close_box(TkWindow *w);
 void hl_pending(void);

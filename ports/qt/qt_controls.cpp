@@ -132,14 +132,18 @@ TkControl *tk_control_create(TkWindow *w, int kind, int id, const TkRect *r, con
                 tk = TK_SCROLL_PAGE_DOWN;
                 break;
             case QAbstractSlider::SliderMove:
-                tk = TK_SCROLL_THUMB;
+                // The program setting the position moves the slider too: only
+                // the user's own drag or wheel is reported. Dragging scrolls the
+                // view as on the desktop; the selection stays.
+                if (c->setting) return;
+                tk = TK_SCROLL_VIEW;
                 break;
             default:
                 return;
             }
             int thumb = s->sliderPosition();
             // The program moves the bar; while dragging the thumb follows the mouse.
-            if (tk != TK_SCROLL_THUMB) s->setSliderPosition(c->pos);
+            if (tk != TK_SCROLL_VIEW) s->setSliderPosition(c->pos);
             report(c, tk, thumb);
         });
         widget = s;
@@ -233,15 +237,24 @@ void tk_scroll_set_range(TkControl *c, int min, int max) {
     c->min = min, c->max = max;
     c->pos = std::clamp(c->pos, min, max);
     QScrollBar *s = static_cast<QScrollBar *>(c->widget.data());
+    c->setting++;
     s->setRange(min, max);
     s->setSliderPosition(c->pos);
+    c->setting--;
 }
 
 void tk_scroll_set_pos(TkControl *c, int pos) {
     if (!live(c) || c->kind != TK_SCROLL_BAR) return;
     c->pos = std::clamp(pos, c->min, c->max);
     QScrollBar *s = static_cast<QScrollBar *>(c->widget.data());
+    c->setting++;
     s->setSliderPosition(c->pos);
+    c->setting--;
+}
+
+void tk_scroll_set_page(TkControl *c, int page) {
+    if (!live(c) || c->kind != TK_SCROLL_BAR) return;
+    static_cast<QScrollBar *>(c->widget.data())->setPageStep(std::max(page, 1));
 }
 
 int tk_scroll_pos(TkControl *c) {

@@ -65,6 +65,7 @@ struct TkControl {
     int checked;
     int focused;       // holds the program's keyboard focus (tk_control_focus)
     int min, max, pos; // scroll bars
+    int setting;       // the program is setting the bar's range or position
     QPointer<QWidget> widget;
 };
 

@@ -213,8 +213,8 @@ static void mouse_event(TkWindow *w, QMouseEvent *ev, int kind) {
     tk_send_event(w, &e);
 }
 
-// The wheel over a window moves the scroll bar at the right of the pointer
-// (a list's), as clicks on its arrows would: three lines a notch.
+// The wheel over a window scrolls the view of the list whose bar is at the
+// right of the pointer, three lines a notch; the selection stays.
 void QtView::wheelEvent(QWheelEvent *ev) {
     if (!window || window->dead || wm_ended() || wm_depth() > 0) return;
     QPoint at = ev->position().toPoint();
@@ -229,12 +229,10 @@ void QtView::wheelEvent(QWheelEvent *ev) {
     ev->accept();
     WmLevel level;
     if (tk_active_window() != window) tk_window_front(window);
-    int action = notches > 0 ? TK_SCROLL_LINE_UP : TK_SCROLL_LINE_DOWN;
-    for (int i = 0; i < 3 * std::abs(notches) && !window->dead; i++) {
-        TkEvent e = tk_event(TK_EV_CONTROL, window);
-        e.id = bar->id, e.source = bar, e.action = action;
-        tk_send_event(window, &e);
-    }
+    TkEvent e = tk_event(TK_EV_CONTROL, window);
+    e.id = bar->id, e.source = bar, e.action = TK_SCROLL_VIEW;
+    e.thumb = std::clamp(bar->pos - 3 * notches, bar->min, bar->max);
+    tk_send_event(window, &e);
 }
 
 void QtView::mousePressEvent(QMouseEvent *ev) {

@@ -171,6 +171,23 @@ TEST_F(Fields, ListSelectionLimitsAndKeys) {
     log.clear();
     key(TK_KEY_ENTER);
     EXPECT_EQ(log.str(), "100/1");
+    // The wheel moves the rows shown only: the cursor (the selection) stays,
+    // off the view, until a key brings it back.
+    log.clear();
+    int cursor = l100->list.cursor;
+    ASSERT_GT(cursor, 0);
+    hl_scroll_thumb(w, 100, 0, TK_SCROLL_VIEW);
+    EXPECT_EQ(l100->list.top, 0);
+    EXPECT_EQ(l100->list.cursor, cursor);
+    hl_scroll_thumb(w, 100, 99, TK_SCROLL_VIEW); // clamped to the last page
+    EXPECT_EQ(l100->list.top, 10 - rows);
+    EXPECT_EQ(l100->list.cursor, cursor);
+    EXPECT_EQ(log.str(), "");
+    hl_scroll_thumb(w, 100, 0, TK_SCROLL_VIEW);
+    key(TK_KEY_DOWN);
+    EXPECT_EQ(l100->list.cursor, cursor + 1);
+    EXPECT_LE(l100->list.top, cursor + 1); // the cursor is back in view
+    EXPECT_GT(l100->list.top + rows, cursor + 1);
 
     // The read-only viewer scrolls by its top.
     for (int i = 0; i < 30; i++)

@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -358,14 +360,56 @@ TEST_F(Port, ControlsReportClicksAndKeepTheirState) {
     EXPECT_EQ(a.last(TK_EV_CONTROL)->action, TK_SCROLL_PAGE_UP);
     tk_scroll_set_pos(bar, 99);
     EXPECT_EQ(tk_scroll_pos(bar), 50);
-    // The wheel beside a scroll bar moves it three lines a notch, as its arrows do.
+    // The program moving the bar reports nothing; the page is the rows shown.
     a.events.clear();
-    QWheelEvent wheel(QPointF(200, 100), wa->view->mapToGlobal(QPointF(200, 100)), QPoint(),
-                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(wa->view, &wheel);
-    ASSERT_EQ(a.kinds(TK_EV_CONTROL), 3);
-    EXPECT_EQ(a.last(TK_EV_CONTROL)->action, TK_SCROLL_LINE_DOWN);
-    EXPECT_EQ(a.last(TK_EV_CONTROL)->id, 8);
+    tk_scroll_set_pos(bar, 20);
+    tk_scroll_set_range(bar, 0, 40);
+    tk_scroll_set_page(bar, 12);
+    EXPECT_EQ(a.kinds(TK_EV_CONTROL), 0);
+    EXPECT_EQ(s->pageStep(), 12);
+    // The wheel beside a scroll bar asks for the view three lines on a notch,
+    // from where the bar is, within its range.
+    struct Wheel {
+        int delta, pos, thumb;
+    } wheels[] = {{-120, 20, 23}, {240, 20, 14}, {120, 1, 0}, {-360, 38, 40}};
+    for (const Wheel &c : wheels) {
+        tk_scroll_set_pos(bar, c.pos);
+        a.events.clear();
+        QWheelEvent wheel(QPointF(200, 100), wa->view->mapToGlobal(QPointF(200, 100)), QPoint(),
+                          QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(wa->view, &wheel);
+        ASSERT_EQ(a.kinds(TK_EV_CONTROL), 1) << c.delta;
+        EXPECT_EQ(a.last(TK_EV_CONTROL)->action, TK_SCROLL_VIEW);
+        EXPECT_EQ(a.last(TK_EV_CONTROL)->id, 8);
+        EXPECT_EQ(a.last(TK_EV_CONTROL)->thumb, c.thumb) << c.delta;
+    }
+    // Dragging the thumb (after the wheel) follows the mouse from where it was.
+    tk_scroll_set_pos(bar, 20);
+    a.events.clear();
+    QRect thumb;
+    {
+        QStyleOptionSlider opt;
+        opt.initFrom(s);
+        opt.orientation = Qt::Vertical;
+        opt.minimum = s->minimum(), opt.maximum = s->maximum();
+        opt.sliderPosition = opt.sliderValue = s->sliderPosition();
+        opt.pageStep = s->pageStep(), opt.singleStep = s->singleStep();
+        opt.subControls = QStyle::SC_All;
+        thumb =
+            s->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, s);
+    }
+    QPoint grab = thumb.center();
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(0, 8)),
+                     s->mapToGlobal(QPointF(grab + QPoint(0, 8))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(s, &move);
+    QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, grab + QPoint(0, 8));
+    ASSERT_NE(a.last(TK_EV_CONTROL), nullptr);
+    EXPECT_EQ(a.last(TK_EV_CONTROL)->action, TK_SCROLL_VIEW);
+    EXPECT_GT(a.last(TK_EV_CONTROL)->thumb, 20);
+    EXPECT_LT(a.last(TK_EV_CONTROL)->thumb, 30);
 
     // A disabled button cannot be pressed.
     a.events.clear();
