@@ -12,6 +12,7 @@
 #include "support/memory.h"
 #include "support/messages.h"
 #include "support/strlist.h"
+#include "support/textfill.h"
 
 namespace {
 
@@ -101,7 +102,9 @@ StrList *text_file_read(const char *file_name, bool keep_breaks) {
     if (find_program_file(&spec, file_name) && file_spec_path(&spec, path, sizeof path))
         fp = fopen(path, "r");
     if (!fp) {
-        tk_error_box(message_text(MSG_CANNOT_OPEN_FILE), file_name);
+        char text[300];
+        tk_error_box("%s",
+                     text_fill(text, sizeof text, message_text(MSG_CANNOT_OPEN_FILE), file_name));
         return nullptr;
     }
     StrList *list = sl_create();

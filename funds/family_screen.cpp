@@ -6,6 +6,7 @@
 #include "funds/array.h"
 #include "lists/xlist.h"
 #include "support/resources.h"
+#include "support/textfill.h"
 
 #include <cstring>
 
@@ -208,8 +209,9 @@ FundReport *screen_families(const SelectionCriteria *criteria) {
 void sort_family_list(FundReport *report, int key) {
     if (!report || !report->funds) return;
     if (key < SORT_ASSETS || key >= MF_MEASURES) {
-        const char *text = res_string(7001);
-        tk_note_box(text ? text : "unknown sort (%d)", key);
+        const char *tmpl = res_string(7001);
+        char text[100];
+        tk_note_box("%s", text_fill(text, sizeof text, tmpl ? tmpl : "unknown sort (%d)", key));
         return;
     }
     if (report->funds->count < 2) return;

@@ -15,6 +15,7 @@
 
 #if __has_include("db/db.h")
 #include "db/db.h"
+#include "support/textfill.h"
 #define MF_HAVE_ENGINE 1
 #else
 #define MF_HAVE_ENGINE 0
@@ -137,6 +138,12 @@ void copy_bounded(char *dest, const char *src, size_t size) {
     dest[n] = '\0';
 }
 
+// The table's text of id (else fallback) filled with the values, in the error box.
+template <class... A> void error_box(int id, const char *fallback, A... a) {
+    char text[4400];
+    tk_error_box("%s", text_fill(text, sizeof text, text_or(id, fallback), a...));
+}
+
 // Names the folder of the dictionary, as an absolute path where it can.
 void in_use_box(void) {
     char dir[4096];
@@ -147,13 +154,12 @@ void in_use_box(void) {
     else
         snprintf(dir, sizeof dir, ".");
     char *full = realpath(dir, nullptr);
-    tk_error_box(text_or(7002, "The database in %s is in use by another copy of PVN."),
-                 full ? full : dir);
+    error_box(7002, "The database in %s is in use by another copy of PVN.", full ? full : dir);
     free(full);
 }
 
 void invalid_database(void) {
-    tk_error_box(text_or(7000, "The database found is invalid for this version of %s!"), "PVN");
+    error_box(7000, "The database found is invalid for this version of %s!", "PVN");
 }
 
 bool load_families(void) {
@@ -497,8 +503,7 @@ bool mf_note_write(int fund, StrList *lines) {
     if (st == S_NOSPACE)
         tk_error_box("%s", text_or(7003, "Not enough disk space to save the note."));
     else
-        tk_error_box(text_or(7004, "The note could not be saved: error writing the database (%d)."),
-                     st);
+        error_box(7004, "The note could not be saved: error writing the database (%d).", (int)st);
     return false;
 }
 #else

@@ -11,6 +11,7 @@
 
 #include "forms/formread.h"
 #include "support/memory.h"
+#include "support/textfill.h"
 
 namespace {
 
@@ -160,7 +161,11 @@ int read_axis_line(GraphAxis *a, int *done) {
         *done = 1;
         return 1;
     case 'F':
-        if (def_read_word(word)) return set_text(&a->format, word);
+        if (def_read_word(word)) {
+            // The tick format: one real, its width and precision bounded.
+            if (!text_template_fits(word, "f")) return invalid();
+            return set_text(&a->format, word);
+        }
         mem_free(a->format);
         a->format = nullptr;
         return 1;

@@ -13,6 +13,7 @@
 #include "support/memory.h"
 #include "support/messages.h"
 #include "support/resources.h"
+#include "support/textfill.h"
 
 #define GRAPH_ASSERT(cond) PVN_ASSERT("graphrun", cond)
 
@@ -106,41 +107,15 @@ int page_y(const GraphObject *g, double y) {
     return (int)std::floor(clamp_page(t * g->data.sy + g->data.oy) + 0.5);
 }
 
-// A format given by a definition is used only when it converts exactly one
-// double (flags, width and precision allowed) and otherwise holds "%%" alone.
-bool format_is_safe(const char *f) {
-    int conversions = 0;
-    for (const char *p = f; *p; p++) {
-        if (*p != '%') continue;
-        p++;
-        if (*p == '%') continue;
-        while (*p && strchr("-+ #0", *p))
-            p++;
-        while (*p >= '0' && *p <= '9')
-            p++;
-        if (*p == '.') {
-            p++;
-            while (*p >= '0' && *p <= '9')
-                p++;
-        }
-        if (!*p || !strchr("feEgG", *p)) return false;
-        conversions++;
-    }
-    return conversions == 1;
-}
-
 void format_value(const GraphAxis *a, double v, char *out, int size) {
     char derived[16];
-    const char *f = a->format;
-    if (!f || !format_is_safe(f)) {
+    const char *f = a->format; // checked by the loader
+    if (!f) {
         double step = a->intervals_used > 0 ? (a->maximum - a->minimum) / a->intervals_used : 0;
         graph_tick_format(step / a->scale, derived, sizeof derived);
         f = derived;
     }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    snprintf(out, (size_t)size, f, v);
-#pragma GCC diagnostic pop
+    text_fill(out, (size_t)size, f, v);
 }
 
 TkPen pen_of(TkColour colour, int style) {

@@ -6,6 +6,7 @@
 #include "support/memory.h"
 #include "support/messages.h"
 #include "support/regfile.h"
+#include "support/textfill.h"
 
 #include <cstring>
 
@@ -18,8 +19,13 @@ static int32_t get_int32(const uint8_t *p) {
                      ((uint32_t)p[3] << 24));
 }
 
+static void show_error(int message, const HelpFile *help) {
+    char text[300];
+    tk_error_box("%s", text_fill(text, sizeof text, message_text(message), help->name));
+}
+
 static void show_read_error(const HelpFile *help) {
-    tk_error_box(message_text(MSG_ERROR_READING_FILE), help->name);
+    show_error(MSG_ERROR_READING_FILE, help);
 }
 
 // Fails the open: message already shown, the stream closed, help emptied.
@@ -35,7 +41,7 @@ int help_file_open(HelpFile *help, const char *path, const char *name) {
         help->count = 0;
         help->positions = nullptr;
         snprintf(help->name, sizeof help->name, "%s", name);
-        tk_error_box(message_text(MSG_CANNOT_OPEN_FILE), help->name);
+        show_error(MSG_CANNOT_OPEN_FILE, help);
         return 0;
     }
     return help_file_attach(help, file, name);

@@ -6,6 +6,7 @@
 #include "support/messages.h"
 #include "support/resources.h"
 #include "support/strlist.h"
+#include "support/textfill.h"
 
 #include <cstdio>
 
@@ -47,7 +48,9 @@ void show_topic_here(TkWindow *window, int i) {
     // The heading first: a topic whose heading cannot be read leaves the
     // window as it was.
     if (!help_file_title(&help_file, i, title)) {
-        tk_error_box(message_text(MSG_ERROR_READING_FILE), help_file.name);
+        char text[300];
+        text_fill(text, sizeof text, message_text(MSG_ERROR_READING_FILE), help_file.name);
+        tk_error_box("%s", text);
         return;
     }
     char window_title[HELP_TITLE_SIZE + 64];

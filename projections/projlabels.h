@@ -1,15 +1,9 @@
-// projlabels: the small text rules shared by the projection window and the
-// calculator tool: filling a label format whose only conversions are "%s", and
-// the "*" that marks the label of the solved quantity.
+// projlabels: a text rule shared by the projection window and the calculator
+// tool: the "*" that marks the label of the solved quantity (label formats are
+// filled with support/textfill).
 #pragma once
 
 #include <cstddef>
-
-// Copies format into out (size bytes, always terminated), replacing the first
-// "%s" by a and the second by b (nullptr counts as empty); further "%s" become
-// empty and no other conversion is interpreted, so outside text never acts as
-// a format.
-void proj_label_fill(char *out, size_t size, const char *format, const char *a, const char *b);
 
 // The marker of a quantity label: a solved label starts with "*" in place of its
 // first character (an empty label becomes "*"); any other label that starts with

@@ -18,12 +18,6 @@ namespace {
 
 enum { YEAR_COLUMN = 547 }; // 547 to 549: the year column of a month-by-month table
 
-const char *text(int id) {
-    const char *t = res_string(id);
-    if (!t) fatal_message(MSG_RESOURCE_ERROR);
-    return t;
-}
-
 // Optional rates of a record read from a file may be blank: they count as 0.
 float rate_or_zero(float v) {
     return proj_is_blank(v) ? 0.0f : v;
@@ -124,8 +118,8 @@ StrList *build_table(const ProjectionRecord *rec, const ProjLabels *labels, bool
     bool ok = add_header(list, rec, labels);
     for (int i = 0; ok && i < 3; i++) {
         char line[256];
-        snprintf(line, sizeof line, "%s%s", years ? text(YEAR_COLUMN + i) : "",
-                 text(column_header + i));
+        snprintf(line, sizeof line, "%s%s", years ? res_string_required(YEAR_COLUMN + i) : "",
+                 res_string_required(column_header + i));
         ok = sl_append(list, line, 0);
     }
     ok = ok && add_rows(list, rec, last, step, years);

@@ -4,11 +4,11 @@
 #include "app/shell.h"
 #include "forms/form.h"
 #include "forms/form_ids.h"
-#include "projections/projlabels.h"
 #include "projections/projtableout.h"
 #include "support/memory.h"
 #include "support/messages.h"
 #include "support/resources.h"
+#include "support/textfill.h"
 
 #include <cstdio>
 
@@ -59,7 +59,7 @@ bool fill(TkWindow *w, const TableWindow *t) {
     const char *format = res_string(TEXT_TITLE);
     if (!format) fatal_message(MSG_RESOURCE_ERROR);
     char title[TITLE_SIZE + 64];
-    proj_label_fill(title, sizeof title, format, t->title, nullptr);
+    text_fill(title, sizeof title, format, t->title);
     tk_window_set_title(w, title);
     StrList *list = rows(t);
     if (!list) return false;

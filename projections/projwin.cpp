@@ -23,6 +23,7 @@
 #include "support/messages.h"
 #include "support/profile.h"
 #include "support/resources.h"
+#include "support/textfill.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,12 +51,6 @@ enum {
 const char *const FILE_TYPE = "PVN";
 const char *const TEMPLATE_KEY = "fundload";
 
-const char *text(int id) {
-    const char *t = res_string(id);
-    if (!t) fatal_message(MSG_RESOURCE_ERROR);
-    return t;
-}
-
 ProjectionRecord *record(void) {
     return reinterpret_cast<ProjectionRecord *>(form_app_data(nullptr));
 }
@@ -64,13 +59,13 @@ ProjectionRecord *record(void) {
 void file_message(int message, const char *name) {
     char format[256], out[512];
     snprintf(format, sizeof format, "%s", message_text(message));
-    proj_label_fill(out, sizeof out, format, name, nullptr);
+    text_fill(out, sizeof out, format, name);
     tk_error_box("%s", out);
 }
 
 void show_file_result(int result, const char *name) {
     if (result == PROJ_FILE_INVALID)
-        tk_error_box("%s", text(TEXT_INVALID_FILE));
+        tk_error_box("%s", res_string_required(TEXT_INVALID_FILE));
     else if (result != PROJ_FILE_OK)
         file_message(result, name);
 }
@@ -135,7 +130,7 @@ void label_periodic(void) {
         suffix[0] = '\0';
     if (!get_text(radio_monthly() ? PROJ_ID_MONTHLY : PROJ_ID_ANNUAL, word, sizeof word))
         get_text(PROJ_ID_ANNUAL, word, sizeof word);
-    proj_label_fill(out, sizeof out, format, word, suffix);
+    text_fill(out, sizeof out, format, word, suffix);
     form_set_text(PROJ_ID_LABEL_PERIODIC, out);
 }
 
@@ -143,7 +138,7 @@ void label_periods(void) {
     char format[128], word[64], out[256];
     if (!get_text(PROJ_ID_FMT_PERIODS, format, sizeof format)) return;
     get_text(radio_monthly() ? PROJ_ID_MONTHS : PROJ_ID_YEARS, word, sizeof word);
-    proj_label_fill(out, sizeof out, format, word, nullptr);
+    text_fill(out, sizeof out, format, word);
     form_set_text(PROJ_ID_LABEL_PERIODS, out);
 }
 
@@ -152,7 +147,7 @@ void label_end(void) {
     if (!get_text(PROJ_ID_FMT_END, format, sizeof format)) return;
     if (!check_on(PROJ_ID_DEFLATE_END) || !get_text(PROJ_ID_INFLATION_ADJ, suffix, sizeof suffix))
         suffix[0] = '\0';
-    proj_label_fill(out, sizeof out, format, suffix, nullptr);
+    text_fill(out, sizeof out, format, suffix);
     form_set_text(PROJ_ID_LABEL_END, out);
 }
 
@@ -217,7 +212,7 @@ SolveResult solve(ProjectionRecord *rec) {
 // values says that it is not solved. Recalc stays on after a failure.
 bool solve_for_output(ProjectionRecord *rec) {
     const SolveResult result = solve(rec);
-    if (result == NOT_SOLVABLE) tk_error_box("%s", text(TEXT_NOT_SOLVED));
+    if (result == NOT_SOLVABLE) tk_error_box("%s", res_string_required(TEXT_NOT_SOLVED));
     form_enable(PROJ_ID_RECALC, result == FAILED);
     return result == SOLVED;
 }
@@ -287,8 +282,9 @@ void fund_refresh(ProjectionRecord *rec, bool initial) {
 bool save(ProjectionRecord *rec) {
     proj_read_window(rec);
     char chosen[1024];
-    const char *suggested = rec->name[0] ? rec->name : text(TEXT_UNTITLED);
-    if (!tk_file_save_dialog(text(TEXT_SAVE_AS), FILE_TYPE, suggested, chosen, sizeof chosen))
+    const char *suggested = rec->name[0] ? rec->name : res_string_required(TEXT_UNTITLED);
+    if (!tk_file_save_dialog(res_string_required(TEXT_SAVE_AS), FILE_TYPE, suggested, chosen,
+                             sizeof chosen))
         return false;
     std::string path = chosen;
     const size_t slash = path.rfind('/');
@@ -333,10 +329,11 @@ int close_window(TkWindow *w, ProjectionRecord *rec) {
     if (form_modified()) {
         char title[256], question[512];
         tk_window_title(w, title, sizeof title);
-        proj_label_fill(question, sizeof question, text(TEXT_CHANGED), title, nullptr);
-        std::string save_word = text(TEXT_SAVE), discard = text(TEXT_DISCARD);
-        const int answer =
-            tk_ask_box(question, save_word.c_str(), discard.c_str(), text(TEXT_CANCEL));
+        text_fill(question, sizeof question, res_string_required(TEXT_CHANGED), title);
+        std::string save_word = res_string_required(TEXT_SAVE),
+                    discard = res_string_required(TEXT_DISCARD);
+        const int answer = tk_ask_box(question, save_word.c_str(), discard.c_str(),
+                                      res_string_required(TEXT_CANCEL));
         if (answer == 3) return 1;
         // A save that did not happen (dialog cancelled, file error) keeps the
         // window, so that the changes are not lost.
@@ -568,18 +565,18 @@ void proj_window_title(const ProjectionRecord *rec, char *out, int size) {
     }
     switch (rec->kind) {
     case PROJ_SAVINGS:
-        snprintf(out, (size_t)size, "%s", text(TEXT_UNTITLED_SAVINGS));
+        snprintf(out, (size_t)size, "%s", res_string_required(TEXT_UNTITLED_SAVINGS));
         break;
     case PROJ_ANNUITY:
-        snprintf(out, (size_t)size, "%s", text(TEXT_UNTITLED_ANNUITY));
+        snprintf(out, (size_t)size, "%s", res_string_required(TEXT_UNTITLED_ANNUITY));
         break;
     case PROJ_FUND:
         if (valid_fund(rec->fund_number)) {
             char name[MF_FUND_NAME_SIZE + 1]; // mf_fund_name writes up to 65 bytes
             mf_fund_name(rec->fund_number, name);
-            proj_label_fill(out, (size_t)size, text(TEXT_FUND_TITLE), name, nullptr);
+            text_fill(out, (size_t)size, res_string_required(TEXT_FUND_TITLE), name);
         } else {
-            snprintf(out, (size_t)size, "%s", text(TEXT_UNTITLED_FUND));
+            snprintf(out, (size_t)size, "%s", res_string_required(TEXT_UNTITLED_FUND));
         }
         break;
     default:
@@ -593,7 +590,7 @@ TkWindow *proj_window_open(ProjectionRecord *rec) {
     const int index = form_of_kind(rec->kind);
     if (index < 0) {
         mem_free(rec);
-        tk_error_box("%s", text(TEXT_INVALID_FILE));
+        tk_error_box("%s", res_string_required(TEXT_INVALID_FILE));
         return nullptr;
     }
     check_record(rec);
@@ -629,7 +626,8 @@ void proj_new_fund(int fund_number) {
 
 void proj_open(void) {
     char chosen[1024];
-    if (!tk_file_open_dialog(text(TEXT_SELECT), FILE_TYPE, chosen, sizeof chosen)) return;
+    if (!tk_file_open_dialog(res_string_required(TEXT_SELECT), FILE_TYPE, chosen, sizeof chosen))
+        return;
     ProjectionRecord *rec = static_cast<ProjectionRecord *>(mem_alloc(sizeof(ProjectionRecord)));
     if (!rec) {
         tk_error_box("%s", message_text(MSG_OUT_OF_MEMORY));

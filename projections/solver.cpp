@@ -16,6 +16,7 @@
 #include "toolkit/toolkit.h"
 #include "support/messages.h"
 #include "support/resources.h"
+#include "support/textfill.h"
 
 #include <cmath>
 #include <cstdio>
@@ -257,12 +258,6 @@ bool nothing_in_it(const Relation &r) {
            (proj_is_blank(*r.rate) || proj_is_blank(*r.periods));
 }
 
-const char *text(int id) {
-    const char *t = res_string(id);
-    if (!t) fatal_message(MSG_RESOURCE_ERROR);
-    return t;
-}
-
 } // namespace
 
 float proj_future_value(float payment, float rate, float periods, float growth) {
@@ -392,30 +387,32 @@ char *proj_failure_text(const ProjectionRecord *rec, int outcome, char *buf, siz
     char detail[160];
     const int which = rec->solve_for;
     if ((outcome != PROJ_ABOVE && outcome != PROJ_BELOW) || which < 0 || which > 3) {
-        snprintf(detail, sizeof detail, "%s", text(562));
+        snprintf(detail, sizeof detail, "%s", res_string_required(562));
     } else {
         int sign = outcome;
         // The annuity's rate bracket runs from the high requirement down.
         if (rec->kind == PROJ_ANNUITY && which == PROJ_Q_RATE) sign = -sign;
-        const char *word = text(sign > 0 ? 572 : 574);
+        const char *word = res_string_required(sign > 0 ? 572 : 574);
         switch (which) {
         case PROJ_Q_START:
-            snprintf(detail, sizeof detail, text(564), word, (double)rec->start_balance);
+            text_fill(detail, sizeof detail, res_string_required(564), word,
+                      (double)rec->start_balance);
             break;
         case PROJ_Q_PERIODIC:
-            snprintf(detail, sizeof detail, text(566), word, (double)rec->periodic_amount);
+            text_fill(detail, sizeof detail, res_string_required(566), word,
+                      (double)rec->periodic_amount);
             break;
         case PROJ_Q_RATE:
             // The rate searched is a rate per period: for months, say so.
-            snprintf(detail, sizeof detail, text(rec->monthly ? 576 : 568), word,
-                     (double)rec->rate * 100.0);
+            text_fill(detail, sizeof detail, res_string_required(rec->monthly ? 576 : 568), word,
+                      (double)rec->rate * 100.0);
             break;
         default:
-            snprintf(detail, sizeof detail, text(570), word, (double)rec->periods);
+            text_fill(detail, sizeof detail, res_string_required(570), word, (double)rec->periods);
             break;
         }
     }
-    snprintf(buf, size, text(560), detail);
+    text_fill(buf, size, res_string_required(560), detail);
     return buf;
 }
 

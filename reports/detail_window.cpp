@@ -16,6 +16,7 @@
 #include "support/messages.h"
 #include "support/resources.h"
 #include "support/strlist.h"
+#include "support/textfill.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void fill(TkWindow *w, const DynArray *nav) {
 
     fmt[0] = '\0';
     form_get_text(DETAIL_ID_TITLE_FMT, fmt, sizeof fmt);
-    snprintf(text, sizeof text, fmt, name, nav_position(nav) + 1, nav_count(nav));
+    text_fill(text, sizeof text, fmt, name, nav_position(nav) + 1, nav_count(nav));
     tk_window_set_title(w, text);
 
     char qualifier[sizeof d.qualifier + 1];
@@ -89,7 +90,7 @@ void fill(TkWindow *w, const DynArray *nav) {
     if (qualifier[0]) {
         fmt[0] = '\0';
         form_get_text(DETAIL_ID_NAME_FMT, fmt, sizeof fmt);
-        snprintf(text, sizeof text, fmt, name, qualifier);
+        text_fill(text, sizeof text, fmt, name, qualifier);
         form_set_text(DETAIL_ID_NAME, text);
     } else {
         form_set_text(DETAIL_ID_NAME, name);
@@ -97,7 +98,7 @@ void fill(TkWindow *w, const DynArray *nav) {
 
     fmt[0] = '\0';
     form_get_text(DETAIL_ID_YEAR_FMT, fmt, sizeof fmt);
-    snprintf(text, sizeof text, fmt, (int)mf_data_year());
+    text_fill(text, sizeof text, fmt, (int)mf_data_year());
     form_set_text(DETAIL_ID_YEAR, text);
 
     const char *family = mf_family_name(mf_fund_family(fund));
@@ -168,7 +169,7 @@ bool note_check(TkWindow *w, const DynArray *nav) {
     if (!form_modified()) return true;
     char title[128] = "", question[400];
     tk_window_title(w, title, sizeof title);
-    snprintf(question, sizeof question, res_string(TEXT_CHANGED), title);
+    text_fill(question, sizeof question, res_string_required(TEXT_CHANGED), title);
     char save[32], discard[32], cancel[32];
     snprintf(save, sizeof save, "%s", res_string(TEXT_SAVE));
     snprintf(discard, sizeof discard, "%s", res_string(TEXT_DISCARD));

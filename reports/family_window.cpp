@@ -22,6 +22,7 @@
 #include "support/numfmt.h"
 #include "support/resources.h"
 #include "support/strlist.h"
+#include "support/textfill.h"
 
 namespace {
 
@@ -162,12 +163,12 @@ int report_fill(FamilyWindow *fw) {
     }
     char text[160];
     // Window texts are filled by substitution, never used as a format.
-    report_fill_template(text, sizeof text, fw->count_format, n, "");
+    text_fill(text, sizeof text, fw->count_format, n, "");
     form_set_text(FAMRPT_ID_COUNT, text);
     char fmt[64] = "";
     form_get_text(FAMRPT_ID_HEADING_FMT, fmt, sizeof fmt);
-    report_fill_template(text, sizeof text, fmt, (int)mf_data_year(),
-                         rpt_criterion_name(report->criteria.sort_key));
+    text_fill(text, sizeof text, fmt, (int)mf_data_year(),
+              rpt_criterion_name(report->criteria.sort_key));
     form_set_text(FAMRPT_ID_HEADING, text);
     return 1;
 }
@@ -340,7 +341,6 @@ StrList *family_report_text(const FundReport *report) {
 void family_detail_show(const char *family_name) {
     char topic[200];
     const char *tmpl = res_string(TEXT_FAMILY_TOPIC);
-    report_fill_template(topic, sizeof topic, tmpl ? tmpl : "%s", 0,
-                         family_name ? family_name : "");
+    text_fill(topic, sizeof topic, tmpl ? tmpl : "%s", 0, family_name ? family_name : "");
     help_show_on(topic);
 }

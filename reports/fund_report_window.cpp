@@ -15,6 +15,7 @@
 #include "risk/risk.h"
 #include "support/memory.h"
 #include "support/messages.h"
+#include "support/textfill.h"
 
 namespace {
 
@@ -67,12 +68,12 @@ bool fill(FundReport *r) {
     }
     char tmpl[256], text[256];
     if (form_get_text(FUNDRPT_ID_COUNT, tmpl, sizeof tmpl) && strstr(tmpl, "%d")) {
-        report_fill_template(text, sizeof text, tmpl, r->funds->count, "");
+        text_fill(text, sizeof text, tmpl, r->funds->count, "");
         form_set_text(FUNDRPT_ID_COUNT, text);
     }
     if (form_get_text(FUNDRPT_ID_HEADING_FMT, tmpl, sizeof tmpl)) {
-        report_fill_template(text, sizeof text, tmpl, mf_data_year(),
-                             rpt_criterion_name(r->criteria.sort_key));
+        text_fill(text, sizeof text, tmpl, mf_data_year(),
+                  rpt_criterion_name(r->criteria.sort_key));
         form_set_text(FUNDRPT_ID_HEADING, text);
     }
     return true;
@@ -172,37 +173,6 @@ int callback(int event, FormEvent *ev) {
 }
 
 } // namespace
-
-char *report_fill_template(char *dest, size_t size, const char *tmpl, int number,
-                           const char *text) {
-    if (!dest || size == 0) return dest;
-    size_t n = 0;
-    bool number_used = false, text_used = false;
-    auto put = [&](const char *s, size_t len) {
-        for (size_t i = 0; i < len && n + 1 < size; i++)
-            dest[n++] = s[i];
-    };
-    for (const char *p = tmpl ? tmpl : ""; *p; p++) {
-        if (p[0] == '%' && p[1] == 'd' && !number_used) {
-            char digits[16];
-            int len = snprintf(digits, sizeof digits, "%d", number);
-            put(digits, (size_t)len);
-            number_used = true;
-            p++;
-        } else if (p[0] == '%' && p[1] == 's' && !text_used) {
-            put(text ? text : "", strlen(text ? text : ""));
-            text_used = true;
-            p++;
-        } else if (p[0] == '%' && p[1] == '%') {
-            put("%", 1);
-            p++;
-        } else {
-            put(p, 1);
-        }
-    }
-    dest[n] = '\0';
-    return dest;
-}
 
 char *report_fund_line(int fund, char *dest, size_t size) {
     char name[MF_FUND_NAME_SIZE + 1];

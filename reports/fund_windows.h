@@ -54,7 +54,3 @@ char *report_line_of(const char *name, const FundSummary *summary, char *dest, s
 // What Print and Copy give out: the criteria header, the column headers 545
 // and 546, then one line per fund. nullptr when memory is short.
 StrList *report_text(const FundReport *report);
-
-// The text of template with its %d replaced by number and its %s by text
-// (each used once, in any order; "%%" gives '%'). Returns dest.
-char *report_fill_template(char *dest, size_t size, const char *tmpl, int number, const char *text);

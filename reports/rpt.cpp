@@ -2,6 +2,7 @@
 // The page printer is in rpt_print.cpp.
 #include "reports/rpt.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -18,13 +19,6 @@ enum { RESERVE_BYTES = 1000, OBJECTIVE_NAMES = 160, CRITERION_NAMES = 200 };
 
 char shared[256];
 void *reserve;
-
-// The table's text of id; a missing one ends the program.
-const char *need(int id) {
-    const char *text = res_string(id);
-    if (!text) fatal_message(MSG_RESOURCE_ERROR);
-    return text;
-}
 
 bool append(StrList *list, const char *text) {
     return sl_append(list, text, 0) != 0;
@@ -44,7 +38,7 @@ bool appendf(StrList *list, const char *format, ...) {
 } // namespace
 
 const char *rpt_string(int id) {
-    snprintf(shared, sizeof shared, "%s", need(id));
+    snprintf(shared, sizeof shared, "%s", res_string_required(id));
     return shared;
 }
 
@@ -56,7 +50,7 @@ StrList *rpt_string_list(int first_id, int count) {
     rpt_release_reserve();
     list = count > 0 ? res_load_list(first_id, last) : sl_create();
     if (!list) fatal_message(MSG_RESOURCE_ERROR);
-    tk_warning_box("%s", need(RPT_TEXT_LOW_MEMORY));
+    tk_warning_box("%s", res_string_required(RPT_TEXT_LOW_MEMORY));
     return list;
 }
 
@@ -111,13 +105,16 @@ const char *rpt_objective_code(int objective) {
 }
 
 const char *rpt_objective_name(int objective) {
-    return objective >= 0 && objective < MF_OBJECTIVES ? need(OBJECTIVE_NAMES + objective) : "";
+    return objective >= 0 && objective < MF_OBJECTIVES
+               ? res_string_required(OBJECTIVE_NAMES + objective)
+               : "";
 }
 
 const char *rpt_criterion_name(int criterion) {
-    if (criterion >= 0 && criterion <= SORT_RISK_SCORE) return need(CRITERION_NAMES + criterion);
-    if (criterion == SORT_FUND_COUNT) return need(RPT_TEXT_FUND_COUNT);
-    if (criterion == SORT_ASSETS) return need(RPT_TEXT_ASSETS);
+    if (criterion >= 0 && criterion <= SORT_RISK_SCORE)
+        return res_string_required(CRITERION_NAMES + criterion);
+    if (criterion == SORT_FUND_COUNT) return res_string_required(RPT_TEXT_FUND_COUNT);
+    if (criterion == SORT_ASSETS) return res_string_required(RPT_TEXT_ASSETS);
     return "";
 }
 
@@ -142,20 +139,22 @@ StrList *rpt_criteria_header(const FundReport *report) {
     }
     const SelectionCriteria &c = report->criteria;
     char name[128];
-    bool ok = appendf(list, "%-20.20s %d", need(RPT_TEXT_YEAR), (int)mf_data_year()) &&
-              appendf(list, "%-20.20s %s", need(RPT_TEXT_SORT), rpt_criterion_name(c.sort_key));
+    bool ok =
+        appendf(list, "%-20.20s %d", res_string_required(RPT_TEXT_YEAR), (int)mf_data_year()) &&
+        appendf(list, "%-20.20s %s", res_string_required(RPT_TEXT_SORT),
+                rpt_criterion_name(c.sort_key));
     if (ok && report->kind == REPORT_RISK) {
-        ok = append(list, need(RPT_TEXT_RISK));
+        ok = append(list, res_string_required(RPT_TEXT_RISK));
     } else if (ok) {
-        ok = appendf(list, "%-20.20s ", need(RPT_TEXT_OBJECTIVES));
+        ok = appendf(list, "%-20.20s ", res_string_required(RPT_TEXT_OBJECTIVES));
         bool any = false;
         for (int i = 0; ok && i < MF_OBJECTIVES; i++) {
             if (!c.objectives[i]) continue;
             any = true;
             ok = appendf(list, "  %s (%s)", rpt_objective_code(i), rpt_objective_name(i));
         }
-        if (ok && !any) ok = append(list, need(RPT_TEXT_ALL));
-        if (ok) ok = appendf(list, "%-20.20s", need(RPT_TEXT_CRITERIA));
+        if (ok && !any) ok = append(list, res_string_required(RPT_TEXT_ALL));
+        if (ok) ok = appendf(list, "%-20.20s", res_string_required(RPT_TEXT_CRITERIA));
         any = false;
         for (int k = 0; ok && k < CRIT_CONDITIONS; k++) {
             if (mf_is_na(c.value[k])) continue;
@@ -167,11 +166,11 @@ StrList *rpt_criteria_header(const FundReport *report) {
                 format_number(value, sizeof value, c.value[k], FMT_PERCENT, 9, 1);
             rpt_fit(name, sizeof name, rpt_criterion_name(k), 18);
             ok = appendf(list, "  %s %c %s%s", name, rpt_comparison_char(c.op[k])[0], value,
-                         c.show_na[k] ? need(RPT_TEXT_OR_NA) : "");
+                         c.show_na[k] ? res_string_required(RPT_TEXT_OR_NA) : "");
         }
-        if (ok && !any) ok = append(list, need(RPT_TEXT_NONE));
+        if (ok && !any) ok = append(list, res_string_required(RPT_TEXT_NONE));
         if (ok && report->kind == REPORT_FUNDS) {
-            ok = appendf(list, "%-20.20s", need(RPT_TEXT_FAMILIES));
+            ok = appendf(list, "%-20.20s", res_string_required(RPT_TEXT_FAMILIES));
             if (ok && report->description_list) {
                 StrList *names = report->description_list;
                 for (StrEntry *e = sl_first(names); ok && e; e = sl_next(names, e))
@@ -180,7 +179,7 @@ StrList *rpt_criteria_header(const FundReport *report) {
                 ok =
                     appendf(list, "  %s", rpt_fit(name, sizeof name, report->description_text, 18));
             } else if (ok) {
-                ok = append(list, need(RPT_TEXT_ALL));
+                ok = append(list, res_string_required(RPT_TEXT_ALL));
             }
         }
     }
@@ -209,7 +208,7 @@ void copy_text_to_clipboard(StrList *list) {
         return;
     }
     if (!list) {
-        tk_error_box("%s", need(RPT_TEXT_NO_COPY_MEMORY));
+        tk_error_box("%s", res_string_required(RPT_TEXT_NO_COPY_MEMORY));
         return;
     }
     size_t total = 0;
@@ -230,5 +229,5 @@ void copy_text_to_clipboard(StrList *list) {
     }
     mem_free(block);
     sl_free(list);
-    if (!ok) tk_error_box("%s", need(RPT_TEXT_NO_COPY_MEMORY));
+    if (!ok) tk_error_box("%s", res_string_required(RPT_TEXT_NO_COPY_MEMORY));
 }

@@ -14,6 +14,7 @@
 #include "toolkit/toolkit.h"
 #include "forms/form.h"
 #include "support/memory.h"
+#include "support/textfill.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void print_page(void) {
         return;
     }
     char label[64] = "";
-    if (J.page >= 0) snprintf(label, sizeof label, rpt_string(RPT_TEXT_PAGE), J.page);
+    if (J.page >= 0) text_fill(label, sizeof label, rpt_string(RPT_TEXT_PAGE), J.page);
     int label_col = (J.text_columns - (int)strlen(label)) / 2;
     if (label_col < 0) label_col = 0;
     if (!tk_print_start_page(J.job)) {

@@ -5,6 +5,7 @@
 #include "support/resources.h"
 #include "support/userdirs.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -40,16 +41,12 @@ void fatal_set_trap(FatalTrap trap) {
     exit(status);
 }
 
-void fatal_message(int n, ...) {
+void fatal_message_args(int n, const FillArg *args, int count) {
     char text[256];
     if (fatal_showing && !fatal_trap) exit(n);
-    const char *format = message_text(n);
-    char fmt[256];
-    snprintf(fmt, sizeof fmt, "%s", format);
-    va_list ap;
-    va_start(ap, n);
-    vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
+    char format[256];
+    snprintf(format, sizeof format, "%s", message_text(n));
+    text_fill_args(text, sizeof text, format, args, count);
     fatal_stop(n, text);
 }
 

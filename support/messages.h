@@ -6,7 +6,7 @@
 // and end the process with PVN_ASSERT_STATUS.
 #pragma once
 
-#include <cstdarg>
+#include "support/textfill.h"
 
 enum {
     MSG_FATAL_LINE = 1,
@@ -50,9 +50,13 @@ enum {
 // "Error n." when the table has no such message. The next call overwrites it.
 const char *message_text(int n);
 
-// Formats message n with the arguments, shows it in the fatal box and ends the
-// process with exit status n. Never returns.
-[[noreturn]] void fatal_message(int n, ...);
+// Fills message n with the values (by substitution, support/textfill), shows
+// it in the fatal box and ends the process with exit status n. Never returns.
+[[noreturn]] void fatal_message_args(int n, const FillArg *args, int count);
+template <class... A> [[noreturn]] void fatal_message(int n, A... a) {
+    const FillArg args[] = {FillArg(a)..., FillArg(0)};
+    fatal_message_args(n, args, (int)sizeof...(a));
+}
 
 // "Assertion failed: file MODULE, line LINE" in the fatal box, then the end.
 [[noreturn]] void fatal_assert(const char *module, int line);

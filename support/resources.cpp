@@ -1,5 +1,6 @@
 // resources: lookup in the generated, id-sorted string table.
 #include "support/resources.h"
+#include "support/messages.h"
 
 #include <cstring>
 
@@ -29,4 +30,10 @@ int res_load_string(int id, char *buf, int size) {
     memcpy(buf, t, n);
     buf[n] = 0;
     return 1;
+}
+
+const char *res_string_required(int id) {
+    const char *t = res_string(id);
+    if (!t) fatal_message(MSG_RESOURCE_ERROR);
+    return t;
 }

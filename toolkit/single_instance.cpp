@@ -10,6 +10,7 @@
 #include "toolkit/toolkit.h"
 
 #include "support/resources.h"
+#include "support/textfill.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -69,19 +70,24 @@ static int open_lock(const char *name) {
     return -1;
 }
 
+// The refusal's text (the table's, else fallback) filled with the program's name.
+static void show_refusal(int id, const char *fallback, const char *name) {
+    const char *tmpl = res_string(id);
+    char text[300];
+    tk_error_box("%s", text_fill(text, sizeof text, tmpl ? tmpl : fallback, name));
+}
+
 int tk_single_instance(const char *name) {
     if (lock_fd >= 0) return 1;
     int fd = open_lock(name);
     if (fd < 0) {
         // No lock that is ours: refuse rather than run unguarded.
-        const char *text = res_string(TK_TEXT_NO_LOCK);
-        tk_error_box(text ? text : "'%s' cannot make its lock in a folder of its own.", name);
+        show_refusal(TK_TEXT_NO_LOCK, "'%s' cannot make its lock in a folder of its own.", name);
         return 0;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
-        const char *text = res_string(TK_TEXT_ALREADY_RUNNING);
-        tk_error_box(text ? text : "'%s' is already running.", name);
+        show_refusal(TK_TEXT_ALREADY_RUNNING, "'%s' is already running.", name);
         return 0;
     }
     lock_fd = fd;

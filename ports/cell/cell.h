@@ -135,7 +135,8 @@ int cell_screen_rows(void);
 void cell_window_place(TkWindow *w, int x, int y, int width, int height);
 int cell_menu_current(void);
 const std::vector<MenuEntry> &cell_menu_entries(void);
-void cell_box(const char *kind, const char *format, va_list ap);
+void cell_box(const char *kind, const char *format, va_list ap)
+    __attribute__((format(printf, 2, 0)));
 
 // ---- Dialogs -----------------------------------------------------------------------
 // Presses item id as the user would (ignored when disabled or unknown).

@@ -15,6 +15,7 @@
 #include "support/memory.h"
 #include "support/profile.h"
 #include "support/resources.h"
+#include "support/textfill.h"
 #include "support/userdirs.h"
 
 #include <algorithm>
@@ -359,7 +360,8 @@ int print_hook_start(const char *job) {
     std::string title = shown;
     J.box.draw = [title](Grid &g, int *, int *) {
         char text[200];
-        snprintf(text, sizeof text, res_string(TK_TEXT_PRINTING), title.c_str());
+        const char *tmpl = res_string(TK_TEXT_PRINTING);
+        text_fill(text, sizeof text, tmpl ? tmpl : "Printing %s...", title.c_str());
         std::string line = std::string(text) + "  Press Esc to cancel.";
         int w = (int)term_widen(line).size() + 4;
         int left = std::max((g.cols - w) / 2, 0), top = std::max(g.rows / 2 - 2, 0);

@@ -59,7 +59,8 @@ int hl_caret(TkWindow *w, int *col, int *row); // 1 when the caret is shown
 const std::vector<std::string> &hl_boxes(void);
 void hl_clear_boxes(void);
 // Records a message box (the port's tk_*_box functions; works before hl_reset).
-void hl_record_box(const char *kind, const char *format, va_list ap);
+void hl_record_box(const char *kind, const char *format, va_list ap)
+    __attribute__((format(printf, 2, 0)));
 // Answers for the next question boxes (1, 2 or 3), used in order; without
 // one the box is answered with its third button.
 void hl_answer_ask(int button);

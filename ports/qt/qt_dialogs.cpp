@@ -42,7 +42,7 @@ struct Busy {
     ~Busy() { wm_leave(); }
 };
 
-std::string vformat(const char *format, va_list ap) {
+__attribute__((format(printf, 1, 0))) std::string vformat(const char *format, va_list ap) {
     va_list copy;
     va_copy(copy, ap);
     char small[512];

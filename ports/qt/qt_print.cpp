@@ -18,6 +18,7 @@
 #include "ports/qt/qt_port.h"
 #include "support/memory.h"
 #include "support/resources.h"
+#include "support/textfill.h"
 
 #include "support/utf8.h"
 
@@ -310,7 +311,7 @@ QDialog *make_cancel_box(TkPrintJob *job, const char *name) {
     box->setWindowModality(Qt::ApplicationModal);
     char text[512];
     const char *format = res_string(TK_TEXT_PRINTING);
-    snprintf(text, sizeof text, format ? format : "Printing %s...", name ? name : "");
+    text_fill(text, sizeof text, format ? format : "Printing %s...", name);
     QVBoxLayout *column = new QVBoxLayout(box);
     QLabel *label = new QLabel(QString::fromUtf8(text), box);
     label->setTextFormat(Qt::PlainText);

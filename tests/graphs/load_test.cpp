@@ -193,6 +193,12 @@ TEST(GraphLoad, DefinitionErrorsGiveStatus2) {
         {"G 'W' L 3 1", "Z"},
         {"G 'W' L 3 1", "7"},
         {"G 'W' L 30000 30000"}, // far more values than any graph holds
+        // Tick formats: one real conversion, width and precision bounded.
+        {"G 'W' L 3 1", "X 'x'", "F '%666666665.1f'", "E"},
+        {"G 'W' L 3 1", "X 'x'", "F '%5.99f'", "E"},
+        {"G 'W' L 3 1", "X 'x'", "F '%s'", "E"},
+        {"G 'W' L 3 1", "X 'x'", "F '%5.1f to %5.1f'", "E"},
+        {"G 'W' L 3 1", "X 'x'", "F 'plain'", "E"},
     };
     for (const auto &lines : cases) {
         std::string shown;

@@ -14,6 +14,7 @@
 #include "tests/common/testdir.h"
 #include "tests/funds/sample_db.h"
 #include "tests/reports/report_db.h"
+#include "support/textfill.h"
 
 #include <gtest/gtest.h>
 
@@ -372,9 +373,9 @@ TEST_F(FundWindows, DetailOnTheButtonOrADoubleClick) {
 
 TEST_F(FundWindows, TemplatesTakeTheirValuesOnce) {
     char b[64];
-    EXPECT_STREQ(report_fill_template(b, sizeof b, "Funds (%d found)", 12, ""), "Funds (12 found)");
-    EXPECT_STREQ(report_fill_template(b, sizeof b, "%s by %d %d %s %%", 7, "x"), "x by 7 %d %s %");
-    EXPECT_STREQ(report_fill_template(b, 6, "Data for %d", 2025, ""), "Data ");
+    EXPECT_STREQ(text_fill(b, sizeof b, "Funds (%d found)", 12, ""), "Funds (12 found)");
+    EXPECT_STREQ(text_fill(b, sizeof b, "%s by %d %d %s %%", 7, "x"), "x by 7   %");
+    EXPECT_STREQ(text_fill(b, 6, "Data for %d", 2025, ""), "Data ");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/resources.h"
 #include "tests/common/testdir.h"
 #include "tests/funds/sample_db.h"
+#include "support/textfill.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ StrList *lines(int n, const char *fmt = "line %d") {
     StrList *l = sl_create();
     for (int i = 1; i <= n; i++) {
         char t[64];
-        snprintf(t, sizeof t, fmt, i);
+        text_fill(t, sizeof t, fmt, i);
         sl_append(l, t, 0);
     }
     return l;

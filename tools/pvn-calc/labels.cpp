@@ -7,6 +7,7 @@
 
 #include "projections/projlabels.h"
 #include "support/resources.h"
+#include "support/textfill.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +41,10 @@ Definition load_definition(int index_id) {
     return def;
 }
 
-// A label format filled with up to two words (only "%s" is interpreted).
+// A label format filled with up to two words by substitution.
 std::string fill_format(const std::string &format, const std::string &a, const std::string &b) {
     char out[256];
-    proj_label_fill(out, sizeof out, format.c_str(), a.c_str(), b.c_str());
+    text_fill(out, sizeof out, format.c_str(), a.c_str(), b.c_str());
     return out;
 }
 

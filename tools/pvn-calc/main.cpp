@@ -19,6 +19,7 @@
 #include "support/messages.h"
 #include "support/resources.h"
 #include "tools/pvn-calc/labels.h"
+#include "support/textfill.h"
 
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -101,7 +102,7 @@ int file_error(int status, const std::string &path) {
         fprintf(stderr, "pvn-calc: %s\n", res_string(590));
     } else {
         char text[512];
-        snprintf(text, sizeof text, message_text(status), path.c_str());
+        text_fill(text, sizeof text, message_text(status), path.c_str());
         fprintf(stderr, "pvn-calc: %s\n", text);
     }
     return EXIT_FILE;
