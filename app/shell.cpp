@@ -2,7 +2,7 @@
 // shutdown and the menu enable state.
 #include "app/shell.h"
 
-#include "app/pending_windows.h"
+#include "app/shell_parts.h"
 #include "app/window_list.h"
 #include "forms/form.h"
 #include "funds/mfdata.h"

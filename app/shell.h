@@ -4,7 +4,7 @@
 // The toolkit calls app_startup, app_main_event and app_shutdown (declared in
 // toolkit/toolkit.h). Everything the shell opens or calls in other modules goes
 // through a ShellParts table, filled by default with the entry points of
-// app/pending_windows.h; tests put their own in to watch the sequence.
+// app/shell_parts.h; tests put their own in to watch the sequence.
 #pragma once
 
 #include "toolkit/toolkit.h"

@@ -2,9 +2,23 @@
 //
 // One database is open at a time. Every operation returns an int16 status and
 // also stores it in db_status: 0 success, 1 end of set, negative an error.
-// Errors other than the quiet ones (-4, -905 during d_open, -7 of d_crget)
-// write a dump file "dberr_NN.$$$" and stop the program with a numbered fatal
-// message (see db_error in dbint.h).
+//
+// Errors end the process. Every negative status except the quiet ones (-4,
+// and -905 or -907 from d_open, -7 from d_crget; -900, -912 and -907 of a
+// write under d_write_errors(true)) writes a dump file "dberr_NN.$$$" and
+// stops the program with a numbered fatal message (see db_error in dbint.h):
+// -911 "Error reading file", -912 "Error writing file", -905 "Cannot find",
+// -904 and -900 their own texts, every other code "Database error N". So a
+// caller in the program only sees 0, 1 and the quiet codes; the other
+// codes come back only after a test or fuzzer trapped the first fatal stop
+// (fatal_set_trap; it is latched, and later errors are returned quietly until
+// d_reset).
+//
+// Currency: the engine keeps the current record (curr_rec) and, per set, the
+// current owner (curr_own) and the current member (curr_mem), all 0 for none.
+// d_open makes the system record current and the owner of every set it owns;
+// each call below says which of them it reads and which it changes. A call
+// that fails changes none of them unless it says so.
 //
 // Record types, fields and sets are addressed by their 0-based index in the
 // dictionary; field numbers are global over all record types.
@@ -48,8 +62,15 @@ constexpr int16_t S_BADWRITE = -912; // write error
 extern int16_t db_status;
 
 // ---- Dictionary, open and close ----
-int16_t d_open(const char *name, const char *mode); // mode must start with 'x'
-int16_t d_close(void);                              // writes back everything; always 0
+// Closes an open database first, then loads the dictionary (".dbd" added to a
+// last component without '.', searched along DBDPATH, the current directory
+// and PATH) and finds the data files. Quiet -4: no such dictionary; -907:
+// another program has it open; -906 for a mode not starting with 'x' and -901
+// for a damaged dictionary are fatal.
+int16_t d_open(const char *name, const char *mode);
+// Commits and writes back everything, closes the files and forgets all
+// currency. Always 0, also with no database open.
+int16_t d_close(void);
 
 // The dictionary path the last d_open found ("" before any).
 const char *d_dbdpath(void);
@@ -66,34 +87,71 @@ void d_write_errors(bool recover);
 
 // Makes every change so far durable: writes all modified pages and page zeros
 // under a rollback journal (see dbjournal), syncs them and removes the journal.
-// Call it after every committed change. -1 when no database is open.
+// Call it after every committed change. Currency is kept. No database open:
+// -1 (fatal).
 int16_t d_flush(void);
 
 // Cache size in pages (negative: the default 20; else clamped to 5..256).
-// Only while no database is open (else -20).
+// Only while no database is open (else -20, fatal).
 int16_t d_setpages(int pages);
 
 // ---- Currency and navigation ----
+// In every call: no database open is -1, a set, record type or field out of
+// range -2, -3 or -5 (all fatal).
+
+// Reads curr_rec into *addr. Quiet -7 (with *addr 0) when there is none.
 int16_t d_crget(DB_ADDR *addr);
-int16_t d_crset(const DB_ADDR *addr); // nullptr: no current record
+// Sets curr_rec to *addr (nullptr: none) after checking that the address holds
+// a record (-6 fatal, curr_rec then 0).
+int16_t d_crset(const DB_ADDR *addr);
+// Reads curr_rec's record type (-7 when there is no current record).
 int16_t d_crtype(int16_t *rectype);
+// The data size of a record type in bytes; reads no currency.
 int16_t d_recsize(int rectype, int16_t *size);
+// Copies curr_rec's data (d_recsize bytes) into buffer (-7: none).
 int16_t d_recread(void *buffer);
+// Copies one field of curr_rec into buffer (the field's size; -7: none, -5:
+// a field of another record type).
 int16_t d_crread(int field, void *buffer);
+// Makes curr_rec the set's current owner and clears its current member
+// (-7: none, -18: not of the set's owner type).
 int16_t d_setor(int set);
+// The member count of the set's current owner (-8: no current owner).
 int16_t d_members(int set, int32_t *count);
+// Makes the first member of the current owner the set's current member and
+// curr_rec; 1 (end of set) with both 0 when it has none. -8: no current owner.
 int16_t d_findfm(int set);
+// Moves curr_mem and curr_rec to the next member; 1 with both 0 after the
+// last; from no current member it is d_findfm. A chain that leaves the owner
+// or runs past its count is -901 (fatal).
 int16_t d_findnm(int set);
 // A hint that the record at addr is read soon: its bytes are fetched into the
 // processor's cache ahead of the read. Changes nothing; any address is taken.
 void d_prefetch(DB_ADDR addr);
 
 // ---- Creation, connection and deletion ----
+// Stores a new record of rectype with data (d_recsize bytes) and makes it
+// curr_rec; sets are untouched (-909: the data file is full).
 int16_t d_fillnew(int rectype, const void *data);
+// Links curr_rec into the set under its current owner, at the place the set's
+// order gives (first, last, after curr_mem, or sorted); it becomes curr_mem.
+// -7 no current record, -8 no current owner, -14 already a member, -19 not a
+// member type.
 int16_t d_connect(int set);
+// Unlinks the set's current member: it becomes curr_rec, and curr_mem moves to
+// the member after it (1 when there is none). -8 no current owner, -9 no
+// current member, -16 not connected.
 int16_t d_discon(int set);
+// Deletes curr_rec; it is cleared, and so is every set's owner or member that
+// was it. -7 none, -12 it owns members, -13 it is still a member, -22 the
+// system record.
 int16_t d_delete(void);
+// Deletes every member of the set's current owner, with everything they own
+// through their own sets; the owner and curr_mem of the set are kept,
+// curr_rec ends 0. Nesting deeper than the engine's bound is -901.
 int16_t d_delset(int set);
+// Stores value (the field's size) into a field of curr_rec. -7 none, -5 a
+// field of another type, -21 a sort field of a connected record.
 int16_t d_crwrite(int field, const void *value);
 
 // Forgets all engine state without writing anything: closes the data files,

@@ -232,6 +232,12 @@ void form_set_help_hook(FormHelpHook hook);
 void form_set_copy_command(int command);
 
 // ---- Item operations (current form; 0 when no item has the id) -----------------
+// Whether the current form has an item with the id.
+int form_has_item(int id);
+// B C R: the label; E: the field's text, taken as a value of the field's type;
+// T: the text. L: appends text as one more entry, unselected (the cursor stays
+// on its entry, or on the first selected one), and nullptr empties the list.
+// 0 also when memory is short; an N item is an internal error (fatal).
 int form_set_text(int id, const char *text);
 int form_get_text(int id, char *buf, int size);   // B C E R T
 int form_get_text(int id, StrList **out);         // L N: a new list owned by the caller

@@ -57,6 +57,10 @@ StrList *copy_entries(const FormItem *it) {
 
 } // namespace
 
+int form_has_item(int id) {
+    return form_find(form_current(), id, nullptr, nullptr) != nullptr;
+}
+
 int form_set_text(int id, const char *text) {
     Form *f = form_current();
     FormItem *it = find(id);

@@ -2,6 +2,8 @@
 // and the note lines.
 #include "funds/mfdata.h"
 
+#include "db/db.h"
+#include "support/textfill.h"
 #include "toolkit/toolkit.h"
 #include "support/utf8.h"
 #include "support/memory.h"
@@ -12,15 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#if __has_include("db/db.h")
-#include "db/db.h"
-#include "support/textfill.h"
-#define MF_HAVE_ENGINE 1
-#else
-#define MF_HAVE_ENGINE 0
-typedef uint32_t DB_ADDR;
-#endif
 
 #define MODULE "MFDATA"
 
@@ -102,7 +95,6 @@ void check_family(int family, int line) {
     if (!g_open || family < 0 || family >= g_family_count) fatal_assert(MODULE, line);
 }
 
-#if MF_HAVE_ENGINE
 // Every read lands in this buffer first: it is as large as any field or record
 // the dictionary can describe (lengths are int16), so a damaged dictionary can
 // never make the engine write past one of our own buffers.
@@ -222,7 +214,6 @@ bool load_funds(void) {
     if (reached != m) fatal_message(MSG_DB_ERROR, S_SYSERR);
     return true;
 }
-#endif
 
 } // namespace
 
@@ -238,7 +229,6 @@ int mf_objective_group(int objective) {
 
 bool mf_open(void) {
     if (g_open) mf_close();
-#if MF_HAVE_ENGINE
     int16_t opened = d_open("PVN", g_read_only ? "xr" : "x");
     if (opened == S_INUSE) {
         in_use_box();
@@ -270,10 +260,6 @@ bool mf_open(void) {
     }
     g_open = true;
     return true;
-#else
-    tk_error_box("%s", text_or(510, "Database unavailable."));
-    return false;
-#endif
 }
 
 void mf_set_read_only(bool read_only) {
@@ -281,9 +267,7 @@ void mf_set_read_only(bool read_only) {
 }
 
 void mf_close(void) {
-#if MF_HAVE_ENGINE
     if (g_open) d_close();
-#endif
     free_tables();
     g_open = false;
 }
@@ -403,7 +387,6 @@ size_t mf_table_bytes(void) {
     return bytes;
 }
 
-#if MF_HAVE_ENGINE
 int16_t mf_data_year(void) {
     PVN_ASSERT(MODULE, g_open);
     int16_t year = 0;
@@ -506,46 +489,3 @@ bool mf_note_write(int fund, StrList *lines) {
         error_box(7004, "The note could not be saved: error writing the database (%d).", (int)st);
     return false;
 }
-#else
-int16_t mf_data_year(void) {
-    return 0;
-}
-MfFamilyRecord mf_family_record(int family) {
-    check_family(family, __LINE__);
-    MfFamilyRecord r;
-    memset(&r, 0, sizeof r);
-    return r;
-}
-char *mf_fund_name(int fund, char *dest) {
-    check_fund(fund, __LINE__);
-    dest[0] = '\0';
-    return dest;
-}
-FundSummary mf_fund_summary(int fund) {
-    check_fund(fund, __LINE__);
-    FundSummary s;
-    memset(&s, 0, sizeof s);
-    return s;
-}
-
-void mf_fund_prefetch(int fund) {
-    (void)fund;
-}
-
-MfFundDetail mf_fund_detail(int fund) {
-    check_fund(fund, __LINE__);
-    MfFundDetail d;
-    memset(&d, 0, sizeof d);
-    return d;
-}
-StrList *mf_note_read(int fund) {
-    check_fund(fund, __LINE__);
-    return sl_create();
-}
-
-bool mf_note_write(int fund, StrList *lines) {
-    check_fund(fund, __LINE__);
-    (void)lines;
-    return false;
-}
-#endif

@@ -9,7 +9,7 @@
 #include "graphs/graphload.h"
 #include "graphs/nicenum.h"
 #include "graphs/vgraph.h"
-#include "lists/vhelp.h"
+#include "app/vhelp.h"
 #include "support/memory.h"
 #include "support/messages.h"
 #include "support/resources.h"
@@ -523,16 +523,8 @@ void graph_set_x_title(const char *text) {
     replace_text(&cur()->x.title, text);
 }
 
-void graph_set_y_title(const char *text) {
-    replace_text(&cur()->y.title, text);
-}
-
 void graph_set_x_label(int index, const char *text) {
     set_axis_label(&cur()->x, index, text);
-}
-
-void graph_set_y_label(int index, const char *text) {
-    set_axis_label(&cur()->y, index, text);
 }
 
 void graph_set_value(int series, int point, float value) {
@@ -586,10 +578,6 @@ int graph_points(void) {
 
 int graph_series(void) {
     return cur()->series_allocated;
-}
-
-void graph_set_legend_position(int position) {
-    cur()->legend_position = (int16_t)position;
 }
 
 // ---- Axis scaling -----------------------------------------------------------------

@@ -105,7 +105,6 @@ struct GraphObject {
 // Loads definition index_id and opens its window, delivering GRAPH_EV_CREATE to
 // callback. Returns the window, or nullptr after "Unable to create graph: ...".
 TkWindow *graph_open_window(int index_id, GraphCallback callback, void *user_data);
-void graph_close_window(TkWindow *window);
 // Prints the current graph; caption may be nullptr.
 void graph_print(GraphCaptionFn caption);
 
@@ -119,10 +118,8 @@ int graph_label_text(int number, char *buf, int size);
 void graph_set_label_text(int number, const char *text);
 void graph_set_legend_text(int item, const char *text);
 void graph_set_x_title(const char *text);
-void graph_set_y_title(const char *text);
 // Fixed tick label index of an axis; ignored unless index < requested intervals.
 void graph_set_x_label(int index, const char *text);
-void graph_set_y_label(int index, const char *text);
 void graph_set_value(int series, int point, float value);
 void graph_set_blank(int series, int point);
 void graph_set_marker(int item, int code);
@@ -132,7 +129,6 @@ void graph_set_series_used(int count);
 void graph_set_legend_used(int count);
 int graph_points(void);
 int graph_series(void);
-void graph_set_legend_position(int position);
 
 // ---- Runtime pieces (also used by vgraph and the tests) ---------------------------
 GraphObject *graph_current(void);

@@ -87,24 +87,6 @@ void vg_fill_rect(const TkRect *r) {
     tk_fill_rect(canvas, &d);
 }
 
-void vg_ellipse(const TkRect *r) {
-    if (!canvas) return;
-    TkRect d = device_rect(r);
-    tk_draw_ellipse(canvas, &d);
-}
-
-void vg_hollow_ellipse(const TkRect *r) {
-    if (!canvas) return;
-    TkRect d = device_rect(r);
-    tk_save_state(canvas);
-    TkBrush brush;
-    tk_get_brush(canvas, &brush);
-    brush.pattern = TK_PATTERN_HOLLOW;
-    tk_set_brush(canvas, &brush);
-    tk_draw_ellipse(canvas, &d);
-    tk_restore_state(canvas);
-}
-
 void vg_polygon(const TkPoint *points, int n) {
     PVN_ASSERT("vgraph", n >= 0 && n < 11);
     if (!canvas || n == 0) return;
@@ -373,10 +355,6 @@ TkWindow *graph_open_window(int index_id, GraphCallback callback, void *user_dat
     }
     tk_window_show(w, 1);
     return w;
-}
-
-void graph_close_window(TkWindow *window) {
-    if (window) tk_window_close(window);
 }
 
 void graph_print(GraphCaptionFn caption) {

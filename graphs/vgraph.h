@@ -22,8 +22,6 @@ void vg_move(int x, int y);
 void vg_line(int x, int y);
 void vg_frame_rect(const TkRect *r);
 void vg_fill_rect(const TkRect *r);
-void vg_ellipse(const TkRect *r);
-void vg_hollow_ellipse(const TkRect *r);
 // n must be below 11 (fatal assertion naming vgraph otherwise).
 void vg_polygon(const TkPoint *points, int n);
 // Marker codes 23-31 are shapes; any other code is drawn as its character.

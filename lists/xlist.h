@@ -60,7 +60,6 @@ int xl_add(XList *list, XItem *before, int type, ...);
 // Typed forms of xl_add (same results).
 int xl_add_int16(XList *list, XItem *before, int16_t value);
 int xl_add_int32(XList *list, XItem *before, int32_t value);
-int xl_add_float(XList *list, XItem *before, double value);
 int xl_add_double(XList *list, XItem *before, double value);
 int xl_add_text(XList *list, XItem *before, const char *text);
 int xl_add_block(XList *list, XItem *before, const void *data, size_t length);

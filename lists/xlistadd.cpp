@@ -127,9 +127,6 @@ int xl_add_int16(XList *list, XItem *before, int16_t value) {
 int xl_add_int32(XList *list, XItem *before, int32_t value) {
     return xl_add(list, before, XL_INT32, value);
 }
-int xl_add_float(XList *list, XItem *before, double value) {
-    return xl_add(list, before, XL_FLOAT, value);
-}
 int xl_add_double(XList *list, XItem *before, double value) {
     return xl_add(list, before, XL_DOUBLE, value);
 }

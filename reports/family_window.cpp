@@ -14,7 +14,7 @@
 #include "funds/family_screen.h"
 #include "funds/fund_report.h"
 #include "funds/mfdata.h"
-#include "lists/vhelp.h"
+#include "app/vhelp.h"
 #include "reports/rpt.h"
 #include "reports/sort_dialog.h"
 #include "support/memory.h"

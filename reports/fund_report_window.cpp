@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/pending_windows.h"
 #include "app/shell.h"
+#include "reports/detail_window.h"
+#include "projections/projwin.h"
 #include "forms/form.h"
 #include "forms/form_ids.h"
 #include "funds/array.h"

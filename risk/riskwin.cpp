@@ -6,7 +6,6 @@
 #include "app/shell.h"
 #include "forms/form.h"
 #include "forms/form_ids.h"
-#include "forms/formint.h"
 #include "funds/criteria.h"
 #include "risk/risk.h"
 #include "support/resources.h"
@@ -105,7 +104,7 @@ void answer_edited(int id) {
 // button press (the field not yet left) is not lost.
 void read_page(void) {
     for (int id = RISK_ID_AGE; id <= RISK_ID_PERIOD; id++)
-        if (form_find(form_current(), id, nullptr, nullptr)) answer_edited(id);
+        if (form_has_item(id)) answer_edited(id);
 }
 
 int callback(int event, FormEvent *ev);

@@ -6,7 +6,6 @@
 #include <cstring>
 
 static long fail_countdown = -1; // < 0: no injected failure
-static long allocations = 0;
 
 static bool injected_failure(void) {
     if (fail_countdown < 0) return false;
@@ -18,21 +17,18 @@ static bool injected_failure(void) {
 void *mem_alloc(size_t size) {
     if (injected_failure()) return nullptr;
     void *p = malloc(size ? size : 1);
-    if (p) allocations++;
     return p;
 }
 
 void *mem_calloc(size_t count, size_t size) {
     if (injected_failure()) return nullptr;
     void *p = calloc(count ? count : 1, size ? size : 1);
-    if (p) allocations++;
     return p;
 }
 
 void *mem_realloc(void *block, size_t size) {
     if (injected_failure()) return nullptr;
     void *p = realloc(block, size ? size : 1);
-    if (p) allocations++;
     return p;
 }
 
@@ -65,7 +61,4 @@ void mem_fail_after(long n) {
 }
 void mem_fail_reset(void) {
     fail_countdown = -1;
-}
-long mem_alloc_count(void) {
-    return allocations;
 }

@@ -21,5 +21,3 @@ unsigned long long mem_free_bytes(void);
 // until mem_fail_reset. n = 0 makes the very next allocation fail.
 void mem_fail_after(long n);
 void mem_fail_reset(void);
-// Allocations made since start (successful ones), for tests that step n.
-long mem_alloc_count(void);

@@ -5,7 +5,7 @@
 #include "forms/formint.h"
 #include "lists/helpcompile.h"
 #include "lists/helpfile.h"
-#include "lists/vhelp.h"
+#include "app/vhelp.h"
 #include "ports/headless/headless.h"
 #include "support/findfile.h"
 #include "support/memory.h"

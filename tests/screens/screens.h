@@ -9,7 +9,7 @@
 #include "funds/family_screen.h"
 #include "funds/criteria.h"
 #include "funds/mfdata.h"
-#include "lists/vhelp.h"
+#include "app/vhelp.h"
 #include "ports/headless/headless.h"
 #include "support/findfile.h"
 #include "support/memory.h"

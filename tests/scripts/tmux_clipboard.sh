@@ -7,12 +7,11 @@ set -u
 BUILD=$(cd "$1" && pwd)
 # shellcheck source=tests/scripts/tmux_common.inc
 source "$2/tests/scripts/tmux_common.inc"
-[ -n "$HAVE_SAVINGS" ] || { echo "no savings projection yet: skipped"; exit 77; }
 
 # A solved savings projection, then Edit > Copy of its year-by-year table.
 copy_projection() {
     wait_for "Compare" || fail "no menu bar"
-    if [ -n "$HAVE_ABOUT" ]; then wait_for "About" && keys Escape; fi
+    wait_for "About" && keys Escape
     open_solved_savings
     keys M-e
     wait_for "Copy" || fail "no Edit menu"

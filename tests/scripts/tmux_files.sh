@@ -10,7 +10,6 @@ set -u
 BUILD=$(cd "$1" && pwd)
 # shellcheck source=tests/scripts/tmux_common.inc
 source "$2/tests/scripts/tmux_common.inc"
-[ -n "$HAVE_SAVINGS" ] && [ -n "$HAVE_OPEN" ] || { echo "no projections yet: skipped"; exit 77; }
 
 sum() { cksum <"$1"; }
 
@@ -24,7 +23,7 @@ save_dialog() {
 
 start_pvn
 wait_for "Compare" || fail "no menu bar"
-if [ -n "$HAVE_ABOUT" ]; then wait_for "About" && keys Escape; fi
+wait_for "About" && keys Escape
 
 # ---- Save As onto the database: refused, the dialog stays, the database is whole.
 db_before=$(sum "$WORK/data/PVN.d01")

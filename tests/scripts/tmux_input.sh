@@ -8,7 +8,7 @@ set -u
 BUILD=$(cd "$1" && pwd)
 # shellcheck source=tests/scripts/tmux_common.inc
 source "$2/tests/scripts/tmux_common.inc"
-[ -n "$HAVE_FUNDS" ] || { echo "no sample database: skipped"; exit 77; }
+[ -n "$HAVE_DB" ] || { echo "no sample database: skipped"; exit 77; }
 command -v sqlite3 >/dev/null 2>&1 || { echo "sqlite3 is not installed: skipped"; exit 77; }
 
 start_pvn

@@ -8,7 +8,6 @@ set -u
 BUILD=$(cd "$1" && pwd)
 # shellcheck source=tests/scripts/tmux_common.inc
 source "$2/tests/scripts/tmux_common.inc"
-[ -n "$HAVE_SAVINGS" ] || { echo "no savings projection yet: skipped"; exit 77; }
 
 CONFIG="$WORK/config"
 zeros() { head -c "$1" /dev/zero; }
@@ -34,7 +33,7 @@ user_command() {
 start_and_print() {
     start_pvn XDG_CONFIG_HOME="$CONFIG"
     wait_for "Compare" || fail "no menu bar"
-    if [ -n "$HAVE_ABOUT" ]; then wait_for "About" && keys Escape; fi
+    wait_for "About" && keys Escape
     open_solved_savings
     keys F3
 }

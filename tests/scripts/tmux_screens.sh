@@ -30,23 +30,19 @@ start_pvn
 wait_for "Compare" || fail "no menu bar"
 
 # ---- The About box opens at start-up, framed and active.
-if [ -n "$HAVE_ABOUT" ]; then
-    wait_for "About" || fail "no About box at start-up"
-    screen | grep -q "╔\[■\]" || fail "the About box is not the active framed window"
-    echo "---- About box:"
-    screen
-    # The box leaves the menu as it is: at start-up Print is off, so F3 prints nothing.
-    ls "$WORK"/data >"$WORK/before"
-    keys F3
-    [ -z "$(new_file)" ] || fail "F3 printed the About box although Print is off"
-    keys Escape
-    ran=1
-else
-    echo "note: no About box yet"
-fi
+wait_for "About" || fail "no About box at start-up"
+screen | grep -q "╔\[■\]" || fail "the About box is not the active framed window"
+echo "---- About box:"
+screen
+# The box leaves the menu as it is: at start-up Print is off, so F3 prints nothing.
+ls "$WORK"/data >"$WORK/before"
+keys F3
+[ -z "$(new_file)" ] || fail "F3 printed the About box although Print is off"
+keys Escape
+ran=1
 
 # ---- Compare → Individual Funds → Report: one line per fund.
-if [ -n "$HAVE_FUNDS" ]; then
+if [ -n "$HAVE_DB" ]; then
     keys M-c
     wait_for "Individual Funds" || fail "Alt+C did not open the Compare menu"
     keys Down Enter
@@ -83,59 +79,55 @@ fi
 
 # ---- A savings projection: starting balance, periodic investment, rate and
 # periods typed; Recalc solves the ending balance.
-if [ -n "$HAVE_SAVINGS" ]; then
-    keys M-p
-    wait_for "Annuity Projection" || fail "Alt+P did not open the Projection menu"
-    keys Enter
-    wait_for "Enter four of the following fields" || fail "no savings projection window"
-    # Down moves to the next field of the column (Tab would go to the next group).
-    type_text 1000
-    # The real terminal cursor stands in the field, after what was typed.
-    cur=$(tmux_cmd display -p -t pvn:0 '#{cursor_flag} #{cursor_x} #{cursor_y}')
-    [ "${cur%% *}" = 1 ] || fail "no terminal cursor while typing in a field"
-    cy=${cur##* }
-    screen | sed -n "$(( cy + 1 ))p" | grep -q "1000" || fail "the cursor is not on the field's row"
-    keys Down
-    type_text 100
-    keys Down
-    type_text 10
-    keys Down
-    type_text 10
-    # Ctrl+R right after the fourth value: the field is taken first, which
-    # enables Recalc, and then it solves.
-    keys C-r
-    # 1000 at 10 % for 10 years plus 100 a year at the start of each year.
-    wait_for "4,34" || fail "Recalc did not solve the ending balance"
-    screen | grep "Ending Balance" | grep -q '\$4,34[67]' || fail "the ending balance is not 4,346.86"
-    echo "---- Savings projection:"
+keys M-p
+wait_for "Annuity Projection" || fail "Alt+P did not open the Projection menu"
+keys Enter
+wait_for "Enter four of the following fields" || fail "no savings projection window"
+# Down moves to the next field of the column (Tab would go to the next group).
+type_text 1000
+# The real terminal cursor stands in the field, after what was typed.
+cur=$(tmux_cmd display -p -t pvn:0 '#{cursor_flag} #{cursor_x} #{cursor_y}')
+[ "${cur%% *}" = 1 ] || fail "no terminal cursor while typing in a field"
+cy=${cur##* }
+screen | sed -n "$(( cy + 1 ))p" | grep -q "1000" || fail "the cursor is not on the field's row"
+keys Down
+type_text 100
+keys Down
+type_text 10
+keys Down
+type_text 10
+# Ctrl+R right after the fourth value: the field is taken first, which
+# enables Recalc, and then it solves.
+keys C-r
+# 1000 at 10 % for 10 years plus 100 a year at the start of each year.
+wait_for "4,34" || fail "Recalc did not solve the ending balance"
+screen | grep "Ending Balance" | grep -q '\$4,34[67]' || fail "the ending balance is not 4,346.86"
+echo "---- Savings projection:"
+screen
+# Its graph takes over the screen: braille dots and the key line.
+keys C-g
+if wait_for "F3=Print Esc=Cancel" 10; then
+    screen | has_braille || fail "the graph screen shows no braille dots"
+    screen | grep -q "Compare" && fail "the menu bar shows on the graph screen"
+    echo "---- Projection graph:"
     screen
-    # Its graph takes over the screen: braille dots and the key line.
-    keys C-g
-    if wait_for "F3=Print Esc=Cancel" 10; then
-        screen | has_braille || fail "the graph screen shows no braille dots"
-        screen | grep -q "Compare" && fail "the menu bar shows on the graph screen"
-        echo "---- Projection graph:"
-        screen
-        ls "$WORK"/data >"$WORK/before"
-        keys F3
-        printed=$(new_file)
-        [ -n "$printed" ] || fail "F3 printed no file"
-        has_braille <"$printed" || fail "the printed graph has no dots"
-        # It says where the page went.
-        wait_for "Printed to" || fail "printing did not say where the page went"
-        screen | tr -d '\n ' | grep -qF "$(basename "$printed")" || fail "the note does not name $printed"
-        keys Enter
-        wait_gone "Printed to" || fail "Enter did not close the note"
-        keys Escape
-        wait_gone "F3=Print Esc=Cancel" || fail "Esc did not close the graph screen"
-        wait_for "Compare" || fail "the text screen did not come back after the graph"
-    else
-        echo "note: no projection graph yet"
-    fi
-    ran=1
+    ls "$WORK"/data >"$WORK/before"
+    keys F3
+    printed=$(new_file)
+    [ -n "$printed" ] || fail "F3 printed no file"
+    has_braille <"$printed" || fail "the printed graph has no dots"
+    # It says where the page went.
+    wait_for "Printed to" || fail "printing did not say where the page went"
+    screen | tr -d '\n ' | grep -qF "$(basename "$printed")" || fail "the note does not name $printed"
+    keys Enter
+    wait_gone "Printed to" || fail "Enter did not close the note"
+    keys Escape
+    wait_gone "F3=Print Esc=Cancel" || fail "Esc did not close the graph screen"
+    wait_for "Compare" || fail "the text screen did not come back after the graph"
 else
-    echo "note: no savings projection yet"
+    echo "note: no projection graph yet"
 fi
+ran=1
 
 # ---- Quit writes the settings.
 keys M-q
@@ -143,7 +135,7 @@ keys M-q
 if wait_for "Discard" 2; then keys d; fi
 wait_ended || fail "Alt+Q did not end the program"
 [ -s "$WORK/data/PVN.ini" ] || fail "PVN.ini was not written"
-if [ -n "$HAVE_FUNDS" ] && ! pending "void settings_save"; then
+if [ -n "$HAVE_DB" ]; then
     grep -aq "fund selection" "$WORK/data/PVN.ini" || fail "PVN.ini lacks the fund selection"
 fi
 [ "$ran" = 1 ] || { echo "none of the screens exist yet: skipped"; exit 77; }

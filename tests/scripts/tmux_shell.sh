@@ -11,9 +11,7 @@ source "$2/tests/scripts/tmux_common.inc"
 # ---- The menu bar opens at the remembered command (Risk Based Analysis at first).
 start_pvn
 wait_for "Compare" || fail "no menu bar"
-if [ -n "$HAVE_ABOUT" ]; then
-    wait_for "About" || fail "no About box at start-up"
-fi
+wait_for "About" || fail "no About box at start-up"
 keys F10
 wait_for "Individual Funds" || fail "F10 did not open the Compare menu"
 screen | grep -q "Risk Based Analysis" || fail "the Compare menu lacks its first item"
@@ -37,10 +35,8 @@ wait_gone "Individual Funds" || fail "a click outside the menu did not close it"
 # with a close box; a click brings a window forward, its close box closes it.
 if [ -f "$WORK/data/PVN.hlp" ]; then
     # With no child window F1 opens the topics: the About box goes first.
-    if [ -n "$HAVE_ABOUT" ]; then
-        keys Escape
-        wait_gone "About PVN" || fail "Esc did not close the About box"
-    fi
+    keys Escape
+    wait_gone "About PVN" || fail "Esc did not close the About box"
     keys F1
     wait_for "Help Topics" || fail "F1 did not open the help topics"
     screen | grep -qE "╔\[■\]═+ Help Topics ═+╗" || fail "Help Topics is not the active framed window"

@@ -94,12 +94,10 @@ TEST_F(ButtonWalk, FundReport) {
     hl_close_box(front());
     EXPECT_EQ(front(), rep);
 
-    // Detail: the fund's own window once it exists; at least nothing breaks.
+    // Detail: the fund's own window.
     ASSERT_TRUE(press(rep, "Detail"));
-    if (!walk::window_pending("void fund_detail_open")) {
-        EXPECT_EQ(front_title().find("Fund Detail"), 0u) << front_title();
-        hl_close_box(front());
-    }
+    EXPECT_EQ(front_title().find("Fund Detail"), 0u) << front_title();
+    hl_close_box(front());
 
     // Cancel closes the report.
     ASSERT_TRUE(press(rep, "Cancel"));

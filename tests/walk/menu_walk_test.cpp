@@ -15,11 +15,9 @@ TEST_F(MenuWalk, StartUpLeavesTheDefaultMenuStateAndTheRiskCommandCurrent) {
     start(true);
     EXPECT_FALSE(hl_ended());
     EXPECT_EQ(shell_current_menu(), 1025);
-    if (!walk::window_pending("TkWindow *about_open")) {
-        TkWindow *about = hl_find_window("About PVN");
-        ASSERT_NE(about, nullptr) << "the About box opens at start-up";
-        hl_close_box(about);
-    }
+    TkWindow *about = hl_find_window("About PVN");
+    ASSERT_NE(about, nullptr) << "the About box opens at start-up";
+    hl_close_box(about);
     EXPECT_EQ(menu_state(), kDefaultMenu);
     EXPECT_TRUE(hl_boxes().empty()) << hl_boxes()[0];
 }
@@ -31,18 +29,17 @@ struct CommandCase {
     int command;
     const char *window; // title of the window the command opens
     bool sets_current;
-    const char *pending; // the opener, while it is still a placeholder
 };
 const CommandCase kCommands[] = {
-    {CMD_SAVINGS, "Untitled Savings Projection", true, "void proj_new_savings"},
-    {CMD_ANNUITY, "Untitled Annuity Projection", true, "void proj_new_annuity"},
-    {CMD_RISK, "Risk Analysis", true, "TkWindow *risk_analysis_open"},
-    {CMD_FUND_SELECTION, "Fund Selection", true, "TkWindow *fund_selection_open"},
-    {CMD_FAMILY_SELECTION, "Family Selection", true, "TkWindow *family_selection_open"},
-    {CMD_HELP, "Help Topics", false, "void help_topics_open"},
-    {CMD_NEWSLETTER, "Newsletter", true, "void text_viewer_open"},
-    {CMD_ARTICLES, "Articles", true, "void text_viewer_open"},
-    {CMD_ABOUT, "About PVN", false, "TkWindow *about_open"},
+    {CMD_SAVINGS, "Untitled Savings Projection", true},
+    {CMD_ANNUITY, "Untitled Annuity Projection", true},
+    {CMD_RISK, "Risk Analysis", true},
+    {CMD_FUND_SELECTION, "Fund Selection", true},
+    {CMD_FAMILY_SELECTION, "Family Selection", true},
+    {CMD_HELP, "Help Topics", false},
+    {CMD_NEWSLETTER, "Newsletter", true},
+    {CMD_ARTICLES, "Articles", true},
+    {CMD_ABOUT, "About PVN", false},
 };
 
 TEST_F(MenuWalk, EachWindowCommandOpensItsWindowAndSetsTheCurrentCommandWhenMarked) {
@@ -53,12 +50,10 @@ TEST_F(MenuWalk, EachWindowCommandOpensItsWindowAndSetsTheCurrentCommandWhenMark
         ASSERT_EQ(hl_menu(c.command), 1) << "the command is in the menu and enabled";
         EXPECT_FALSE(hl_ended());
         EXPECT_EQ(shell_current_menu(), c.sets_current ? c.command : 1287);
-        if (!walk::window_pending(c.pending)) {
-            TkWindow *w = front();
-            ASSERT_NE(w, nullptr) << "no window opened";
-            EXPECT_NE(front_title().find(c.window), std::string::npos) << front_title();
-            EXPECT_FALSE(hl_text(w).empty());
-        }
+        TkWindow *w = front();
+        ASSERT_NE(w, nullptr) << "no window opened";
+        EXPECT_NE(front_title().find(c.window), std::string::npos) << front_title();
+        EXPECT_FALSE(hl_text(w).empty());
         EXPECT_TRUE(hl_boxes().empty()) << hl_boxes()[0];
         walk::close_every_window();
         EXPECT_EQ(menu_state(), kDefaultMenu) << "after the window closed";

@@ -7,7 +7,7 @@
 #include "app/shell.h"
 #include "funds/criteria.h"
 #include "funds/mfdata.h"
-#include "lists/vhelp.h"
+#include "app/vhelp.h"
 #include "ports/headless/headless.h"
 #include "risk/risk.h"
 #include "support/findfile.h"
@@ -45,12 +45,6 @@ inline MenuState menu_state(void) {
             tk_menu_enabled(CMD_SWITCH_WINDOW)};
 }
 inline const MenuState kDefaultMenu = {1, 0, 0, 1, 0, 0, 1};
-
-// Whether a window's module has landed (its opener is no longer a placeholder).
-inline bool window_pending(const char *declaration) {
-    std::string s = read_file(source_dir() + "/app/pending_windows.cpp");
-    return s.find(declaration) != std::string::npos;
-}
 
 // Clicks the centre of the first place where text shows on w's screen.
 // Returns false (and clicks nothing) when the text is not shown.

@@ -18,7 +18,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 unset QT_QPA_PLATFORM
-pending() { grep -q "^$1" "$root/app/pending_windows.cpp" 2>/dev/null; }
 
 # shot NAME STEPS...: one run of the program in a fresh copy of the data.
 shot() {
@@ -46,15 +45,15 @@ shot annuity menu:770 $four click:Recalc wait:300
 shot help-topics menu:1283 wait:300
 shot help-topic menu:1283 wait:300 click:Help wait:300
 shot switch-window menu:1026 wait:300 menu:769 wait:200 menu:1281 wait:300
-pending "TkWindow \*about_open" || shot about menu:1287 wait:300
-pending "TkWindow \*risk_analysis_open" || shot risk menu:1025 wait:300
-pending "TkWindow \*family_selection_open" || {
+shot about menu:1287 wait:300
+shot risk menu:1025 wait:300
+{
     shot family-selection menu:1027 wait:300
     shot family-report menu:1027 wait:300 click:Report wait:500
 }
-pending "void text_viewer_open" || {
+{
     shot newsletter menu:1284 wait:300
     shot articles menu:1285 wait:300
 }
-pending "void fund_detail_open" || shot fund-detail menu:1026 wait:300 click:Report wait:500 click:Detail wait:300
+shot fund-detail menu:1026 wait:300 click:Report wait:500 click:Detail wait:300
 echo "walk_qt: pictures in $out"

@@ -1,5 +1,5 @@
 // vhelp: the help topics window, the topic window and their shared help file.
-#include "lists/vhelp.h"
+#include "app/vhelp.h"
 
 #include "forms/form.h"
 #include "lists/helpfile.h"

@@ -1,6 +1,5 @@
-// pending_windows: the entry points of the windows and services the shell
-// opens. Every placeholder has been replaced by its module; this header
-// gathers the modules' headers for the shell.
+// shell_parts: the headers of the modules whose entry points are the defaults
+// of the shell's ShellParts table (the windows and services the shell opens).
 #pragma once
 
 #include "app/about.h"    // about_open
@@ -8,7 +7,7 @@
 #include "toolkit/toolkit.h"
 #include "app/viewers.h"           // text_viewer_open
 #include "forms/form.h"            // printer_setup_dialog
-#include "lists/vhelp.h"           // help_topics_open
+#include "app/vhelp.h"             // help_topics_open
 #include "projections/projwin.h"   // proj_open, proj_new_savings, proj_new_annuity, proj_new_fund
 #include "reports/detail_window.h" // fund_detail_open
 #include "reports/family_window.h" // family_selection_open
