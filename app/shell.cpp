@@ -185,6 +185,17 @@ void shell_default_menu(void) {
         tk_menu_enable(s.command, s.on);
 }
 
+void shell_window_menu(int active, int save, int print, int copy) {
+    if (!active) {
+        shell_default_menu();
+        return;
+    }
+    tk_menu_enable(CMD_CLOSE, 1);
+    tk_menu_enable(CMD_SAVE, save);
+    tk_menu_enable(CMD_PRINT, print);
+    tk_menu_enable(CMD_COPY, copy);
+}
+
 int shell_dispatch(TkEvent *e) {
     const Command *c = find_command(e->command);
     if (!c || c->action == PASS) return 0;

@@ -59,6 +59,9 @@ void shell_set_current_menu(int command);
 // on; Close, Save, Print and Copy off. Child windows call it when they are
 // deactivated or closed.
 void shell_default_menu(void);
+// The menu state of a child window on activation (active 1: Close on, Save,
+// Print and Copy as given) or deactivation (active 0: the default state).
+void shell_window_menu(int active, int save, int print, int copy);
 
 // Runs one menu command: 1 when handled here, 0 when the event (maybe turned
 // into a close request) goes on to the active child window.

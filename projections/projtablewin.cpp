@@ -96,14 +96,7 @@ int callback(int event, FormEvent *ev) {
         mem_free(t);
         return 1;
     case FE_ACTIVATE:
-        if (ev->value) {
-            tk_menu_enable(CMD_CLOSE, 1);
-            tk_menu_enable(CMD_PRINT, 1);
-            tk_menu_enable(CMD_COPY, 1);
-            tk_menu_enable(CMD_SAVE, 0);
-        } else {
-            shell_default_menu();
-        }
+        shell_window_menu(ev->value, 0, 1, 1);
         return 1;
     default:
         return 1;

@@ -91,13 +91,6 @@ void check_record(ProjectionRecord *rec) {
     if (rec->solve_for < -1 || rec->solve_for > PROJ_Q_END) rec->solve_for = -1;
 }
 
-void enable_menu(void) {
-    tk_menu_enable(CMD_CLOSE, 1);
-    tk_menu_enable(CMD_PRINT, 1);
-    tk_menu_enable(CMD_SAVE, 1);
-    tk_menu_enable(CMD_COPY, 1);
-}
-
 void set_title(TkWindow *w, const ProjectionRecord *rec) {
     char title[PROJ_NAME_SIZE + 128];
     proj_window_title(rec, title, sizeof title);
@@ -321,7 +314,7 @@ void save_command(TkWindow *w, ProjectionRecord *rec) {
         set_title(w, rec);
         form_set_modified(0);
     }
-    enable_menu();
+    shell_window_menu(1, 1, 1, 1);
 }
 
 // Closing: 0 when the window goes (FE_DESTROYED frees the record), 1 when it stays.
@@ -423,7 +416,7 @@ void item_changed(ProjectionRecord *rec, int id) {
     form_enable(PROJ_ID_GRAPH, solvable);
     form_enable(PROJ_ID_TABLE, solvable);
     rebuild_labels(rec, id);
-    enable_menu();
+    shell_window_menu(1, 1, 1, 1);
 }
 
 int callback(int event, FormEvent *ev) {
@@ -451,10 +444,7 @@ int callback(int event, FormEvent *ev) {
         table_window(w, rec);
         return 1;
     case FE_ACTIVATE:
-        if (ev->value)
-            enable_menu();
-        else
-            shell_default_menu();
+        shell_window_menu(ev->value, 1, 1, 1);
         return 1;
     case FE_COMMAND:
         switch (ev->value) {

@@ -247,14 +247,7 @@ int callback(int event, FormEvent *ev) {
         save_state();
         return 1;
     case FE_ACTIVATE:
-        if (ev->value) {
-            tk_menu_enable(CMD_CLOSE, 1);
-            tk_menu_enable(CMD_PRINT, 1);
-            tk_menu_enable(CMD_COPY, 1);
-            tk_menu_enable(CMD_SAVE, form_modified() ? 1 : 0);
-        } else {
-            shell_default_menu();
-        }
+        shell_window_menu(ev->value, form_modified() ? 1 : 0, 1, 1);
         return 1;
     case FE_COMMAND:
         if (ev->value == CMD_SAVE) {

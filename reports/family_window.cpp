@@ -32,13 +32,6 @@ void out_of_memory(void) {
     tk_error_box("%s", message_text(MSG_OUT_OF_MEMORY));
 }
 
-void menu_state(int close, int save, int print, int copy) {
-    tk_menu_enable(CMD_CLOSE, close);
-    tk_menu_enable(CMD_SAVE, save);
-    tk_menu_enable(CMD_PRINT, print);
-    tk_menu_enable(CMD_COPY, copy);
-}
-
 // ---- Family Selection ----------------------------------------------------------
 
 // The limits of the form: field, measure, operator.
@@ -125,10 +118,7 @@ int selection_callback(int event, FormEvent *ev) {
         shell_forget(ev->window);
         return 0;
     case FE_ACTIVATE:
-        if (ev->value)
-            menu_state(1, 0, 0, 0);
-        else
-            shell_default_menu();
+        shell_window_menu(ev->value, 0, 0, 0);
         return 1;
     default:
         return 1;
@@ -238,10 +228,7 @@ int report_callback(int event, FormEvent *ev) {
         mem_free(fw);
         return 1;
     case FE_ACTIVATE:
-        if (ev->value)
-            menu_state(1, 0, 1, 1);
-        else
-            shell_default_menu();
+        shell_window_menu(ev->value, 0, 1, 1);
         return 1;
     case FE_COMMAND:
         if (ev->value == CMD_PRINT) {

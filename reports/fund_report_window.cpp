@@ -93,13 +93,6 @@ int selected_fund(FundReport *r) {
     return line;
 }
 
-void report_menu(void) {
-    tk_menu_enable(CMD_CLOSE, 1);
-    tk_menu_enable(CMD_SAVE, 0);
-    tk_menu_enable(CMD_PRINT, 1);
-    tk_menu_enable(CMD_COPY, 1);
-}
-
 void print(TkWindow *w, FundReport *r) {
     char title[256];
     tk_window_title(w, title, sizeof title);
@@ -157,10 +150,7 @@ int callback(int event, FormEvent *ev) {
         fund_report_free(r);
         return 1;
     case FE_ACTIVATE:
-        if (ev->value)
-            report_menu();
-        else
-            shell_default_menu();
+        shell_window_menu(ev->value, 0, 1, 1);
         return 1;
     case FE_COMMAND:
         if (ev->value == CMD_PRINT)

@@ -107,14 +107,7 @@ int callback(int event, FormEvent *ev) {
         shell_forget(ev->window);
         return 0;
     case FE_ACTIVATE:
-        if (ev->value) {
-            tk_menu_enable(CMD_CLOSE, 1);
-            tk_menu_enable(CMD_SAVE, 0);
-            tk_menu_enable(CMD_PRINT, 0);
-            tk_menu_enable(CMD_COPY, 0);
-        } else {
-            shell_default_menu();
-        }
+        shell_window_menu(ev->value, 0, 0, 0);
         return 1;
     default:
         return 1;
