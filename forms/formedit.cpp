@@ -483,12 +483,20 @@ int form_edit_undo(Form *f, FormItem *it) {
     return 1;
 }
 
-int form_edit_caret_key(Form *f, FormItem *it, int key, int shift) {
+int form_edit_caret_key(Form *f, FormItem *it, int key, int shift, int control) {
     FormEditRecord *r = &f->edit;
     LineEdit *e = &r->line;
     switch (key) {
     case TK_KEY_LEFT:
     case TK_KEY_RIGHT:
+        if (control) { // a word at a time, never on to the next field
+            begin_typing(f, it, true);
+            if (key == TK_KEY_LEFT)
+                le_word_left(e, shift);
+            else
+                le_word_right(e, shift);
+            break;
+        }
         // An untouched field leaves the arrows to the focus moves; so does a
         // caret at the field's end with nothing selected.
         if (r->untouched && !shift) return 0;
@@ -584,7 +592,7 @@ int form_take_text(Form *f, FormItem *it, const char *text, const char *tmpl, in
     return 1;
 }
 
-int form_edit_key(Form *f, FormItem *it, int key, uint32_t ch) {
+int form_edit_key(Form *f, FormItem *it, int key, uint32_t ch, int control) {
     FormEditRecord *r = &f->edit;
     switch (key) {
     case TK_KEY_ENTER: {
@@ -615,9 +623,9 @@ int form_edit_key(Form *f, FormItem *it, int key, uint32_t ch) {
             form_enter(f, g, i, 1);
             return 1;
         }
-        if (key == TK_KEY_DELETE) {
+        if (key == TK_KEY_DELETE || (key == TK_KEY_CLEAR && control)) {
             remember(r);
-            int done = le_delete(&r->line);
+            int done = key == TK_KEY_DELETE ? le_delete(&r->line) : le_delete_word(&r->line);
             redraw_typed(f, it);
             return done;
         }

@@ -24,8 +24,9 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed);
 // TK_KEY_CHAR): 1 accepted, 0 refused (the caller beeps).
 int form_edit_type(Form *f, FormItem *it, int key, uint32_t ch = 0);
 // Caret keys of the focused field (Left, Right, Home, End, with shift
-// selecting); 0 when the key is left to the focus moves.
-int form_edit_caret_key(Form *f, FormItem *it, int key, int shift);
+// selecting; with control Left and Right go a word at a time); 0 when the key
+// is left to the focus moves.
+int form_edit_caret_key(Form *f, FormItem *it, int key, int shift, int control);
 // A click in the focused field puts the caret at the character boundary nearest x.
 int form_edit_mouse(Form *f, FormItem *it, int x);
 // The clipboard's side of a field: text typed in at the caret (0 when some
@@ -39,8 +40,9 @@ int form_edit_undo(Form *f, FormItem *it);
 // Makes the value from a text; tmpl nullptr skips the template check. Returns
 // 1, or 0 with *error the index of the first rejected character.
 int form_take_text(Form *f, FormItem *it, const char *text, const char *tmpl, int *error);
-// The focused field's own keys (Enter, Escape, Space, Delete, typing).
-int form_edit_key(Form *f, FormItem *it, int key, uint32_t ch = 0);
+// The focused field's own keys (Enter, Escape, Space, Delete, typing; Clear
+// with control, Ctrl+Delete, deletes to the next word once typing has begun).
+int form_edit_key(Form *f, FormItem *it, int key, uint32_t ch = 0, int control = 0);
 
 // ---- Runtime (formrun) --------------------------------------------------------------
 FormItem *form_find(Form *f, int id, int *group, int *index);

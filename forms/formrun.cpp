@@ -410,7 +410,7 @@ int chain(Form *f, TkEvent *e) {
         }
     }
     if (e->kind == TK_EV_KEY && focused && focused->kind == 'E' &&
-        form_edit_caret_key(f, focused, e->key, e->shift))
+        form_edit_caret_key(f, focused, e->key, e->shift, e->control))
         return 1;
     bool mouse = e->kind == TK_EV_MOUSE_DOWN || e->kind == TK_EV_DOUBLE_CLICK;
     // 2. The focused list; 3. the focused note.
@@ -478,7 +478,7 @@ int chain(Form *f, TkEvent *e) {
     }
     // 5. The focused edit field.
     if (focused && focused->kind == 'E' && e->kind == TK_EV_KEY) {
-        if (!form_edit_key(f, focused, e->key, e->ch)) tk_beep();
+        if (!form_edit_key(f, focused, e->key, e->ch, e->control)) tk_beep();
         return 1;
     }
     return 0;

@@ -88,6 +88,34 @@ int le_right(LineEdit *e, int extend) {
     return 1;
 }
 
+int text_word_left(const char *text, int at) {
+    while (at > 0 && text[at - 1] == ' ')
+        at--;
+    while (at > 0 && text[at - 1] != ' ')
+        at = utf8_prev(text, at);
+    return at;
+}
+
+int text_word_right(const char *text, int len, int at) {
+    while (at < len && text[at] != ' ')
+        at = utf8_next(text, at);
+    while (at < len && text[at] == ' ')
+        at++;
+    return at;
+}
+
+int le_word_left(LineEdit *e, int extend) {
+    if (e->caret == 0 && !(!extend && le_has_selection(e))) return 0;
+    le_move(e, text_word_left(e->text, e->caret), extend);
+    return 1;
+}
+
+int le_word_right(LineEdit *e, int extend) {
+    if (e->caret >= e->len && !(!extend && le_has_selection(e))) return 0;
+    le_move(e, text_word_right(e->text, e->len, e->caret), extend);
+    return 1;
+}
+
 void le_home(LineEdit *e, int extend) {
     le_move(e, 0, extend);
 }
@@ -117,6 +145,13 @@ int le_delete(LineEdit *e) {
     if (le_delete_selection(e)) return 1;
     if (e->caret >= e->len) return 0;
     e->anchor = utf8_next(e->text, e->caret);
+    return le_delete_selection(e);
+}
+
+int le_delete_word(LineEdit *e) {
+    if (le_delete_selection(e)) return 1;
+    if (e->caret >= e->len) return 0;
+    e->anchor = text_word_right(e->text, e->len, e->caret);
     return le_delete_selection(e);
 }
 

@@ -32,6 +32,11 @@ void le_move(LineEdit *e, int at, int extend);
 // edge first. 0 when the caret is already at that end with nothing selected.
 int le_left(LineEdit *e, int extend);
 int le_right(LineEdit *e, int extend);
+// A word left or right: to the start of the word before the caret, or the
+// start of the next word after it (a word is a run of characters other than
+// blanks). 0 when the caret is already at that end with nothing selected.
+int le_word_left(LineEdit *e, int extend);
+int le_word_right(LineEdit *e, int extend);
 void le_home(LineEdit *e, int extend);
 void le_end(LineEdit *e, int extend);
 // Removes the selection; 1 when something was selected.
@@ -40,8 +45,15 @@ int le_delete_selection(LineEdit *e);
 // caret. 0 when there was nothing to remove.
 int le_backspace(LineEdit *e);
 int le_delete(LineEdit *e);
+// Ctrl+Delete: the selection, else up to the start of the next word.
+int le_delete_word(LineEdit *e);
 // Inserts n bytes of text at the caret in place of the selection; the caret
 // follows them. 0, changing nothing, when they do not fit in cap bytes.
 int le_insert(LineEdit *e, const char *text, int n);
+// The word stops of a text of len bytes, shared with the notes: the start of
+// the word before byte offset at (blanks before it skipped), and the start of
+// the next word after at (the rest of the word and the blanks after it skipped).
+int text_word_left(const char *text, int at);
+int text_word_right(const char *text, int len, int at);
 // The caret within the text in characters.
 int le_caret_chars(const LineEdit *e);

@@ -216,6 +216,7 @@ static Input named_key(int code) {
         {"kDC2", TK_KEY_CLEAR, 1, 0},  {"kUP5", TK_KEY_UP, 0, 1},     {"kDN5", TK_KEY_DOWN, 0, 1},
         {"kLFT5", TK_KEY_LEFT, 0, 1},  {"kRIT5", TK_KEY_RIGHT, 0, 1}, {"kUP", TK_KEY_UP, 0, 0},
         {"kDN", TK_KEY_DOWN, 0, 0},    {"kLFT3", TK_KEY_LEFT, 0, 0},  {"kRIT3", TK_KEY_RIGHT, 0, 0},
+        {"kLFT6", TK_KEY_LEFT, 1, 1},  {"kRIT6", TK_KEY_RIGHT, 1, 1},
     };
     for (auto &t : table)
         if (strcmp(name, t.name) == 0) return make_key(t.key, t.shift, t.control);
@@ -258,6 +259,16 @@ static Input function_key(int code) {
         return make_key(TK_KEY_BACKSPACE);
     case KEY_ENTER:
         return make_key(TK_KEY_ENTER);
+    // Shift with the arrows (xterm's descriptions name them so; Shift+Up and
+    // Shift+Down are its scroll keys).
+    case KEY_SLEFT:
+        return make_key(TK_KEY_LEFT, 1);
+    case KEY_SRIGHT:
+        return make_key(TK_KEY_RIGHT, 1);
+    case KEY_SR:
+        return make_key(TK_KEY_UP, 1);
+    case KEY_SF:
+        return make_key(TK_KEY_DOWN, 1);
     case KEY_SHOME:
         return make_key(TK_KEY_LINE_START, 1);
     case KEY_SEND:

@@ -82,15 +82,18 @@ TEST_F(Keys, LineEditingInAField) {
     ASSERT_NE(w, nullptr);
     const int L = TK_KEY_LEFT, R = TK_KEY_RIGHT, H = TK_KEY_LINE_START, E = TK_KEY_LINE_END,
               D = TK_KEY_DELETE, B = TK_KEY_BACKSPACE;
+    const int C = TK_KEY_CLEAR; // Ctrl+Delete with control
     struct Key {
         int key, shift;
         const char *type; // typed after the key, when not null
+        int control = 0;
     };
     struct {
         const char *name;
         std::vector<Key> keys;
-        const char *value; // of 100 after leaving it
-        int focus;         // where the focus is before leaving
+        const char *value;            // of 100 after leaving it
+        int focus;                    // where the focus is before leaving
+        const char *start = "abcdef"; // the value before the keys
     } cases[] = {
         {"typing replaces the value selected by Tab", {{0, 0, "xy"}}, "xy", 100},
         {"Home then typing inserts", {{H, 0, "<"}}, "<abcdef", 100},
@@ -114,13 +117,49 @@ TEST_F(Keys, LineEditingInAField) {
         {"Left inside stays", {{E, 0, nullptr}, {L, 0, "-"}}, "abcde-f", 100},
         {"accented letters at the caret", {{H, 0, "é"}, {R, 0, "ü"}}, "éaübcdef", 100},
         {"Left over an accented letter", {{E, 0, "é"}, {L, 0, "<"}}, "abcdef<é", 100},
+        // A word at a time with Ctrl; never on to the next field.
+        {"Ctrl+Left to the last word",
+         {{E, 0, nullptr}, {L, 0, "<", 1}},
+         "one two <six",
+         100,
+         "one two six"},
+        {"Ctrl+Left over a word and blanks",
+         {{E, 0, nullptr}, {L, 0, nullptr, 1}, {L, 0, "X", 1}},
+         "é  Xtwo six",
+         100,
+         "é  two six"},
+        {"Ctrl+Right to the next word's start",
+         {{H, 0, nullptr}, {R, 0, "-", 1}},
+         "one -two six",
+         100,
+         "one two six"},
+        {"Ctrl+Shift+Left selects a word",
+         {{E, 0, nullptr}, {L, 1, "9", 1}},
+         "one two 9",
+         100,
+         "one two six"},
+        {"Ctrl+Left in an untouched field stays",
+         {{L, 0, nullptr, 1}},
+         "one two six",
+         100,
+         "one two six"},
+        {"Ctrl+Right at the end stays",
+         {{E, 0, nullptr}, {R, 0, nullptr, 1}},
+         "one two six",
+         100,
+         "one two six"},
+        {"Ctrl+Delete removes a word and its blank",
+         {{H, 0, nullptr}, {C, 0, nullptr, 1}},
+         "two six",
+         100,
+         "one two six"},
     };
     for (auto &c : cases) {
-        form_set_value(100, "abcdef");
+        form_set_value(100, c.start);
         hl_key(TK_KEY_FIRST); // enters 100 afresh
         ASSERT_EQ(focus(w), 100);
         for (const Key &k : c.keys) {
-            if (k.key) hl_key(k.key, k.shift);
+            if (k.key) hl_key(k.key, k.shift, k.control);
             if (k.type) hl_type(k.type);
         }
         EXPECT_EQ(focus(w), c.focus) << c.name;

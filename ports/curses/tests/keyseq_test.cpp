@@ -42,6 +42,9 @@ TEST(KeySeq, TheSequencesCommonTerminalsSend) {
         {'[', "6", '~', {TK_KEY_PAGE_DOWN, 0, 0, 0}},
         {'[', "1;3", 'A', {TK_KEY_UP, 0, 0, 1}},
         {'O', "", 'D', {TK_KEY_LEFT, 0, 0, 0}},
+        {'[', "1;5", 'D', {TK_KEY_LEFT, 0, 1, 0}}, // a word left
+        {'[', "1;6", 'C', {TK_KEY_RIGHT, 1, 1, 0}},
+        {'[', "1;2", 'D', {TK_KEY_LEFT, 1, 0, 0}},
         {'[', "", 'Z', {TK_KEY_BACK_TAB, 1, 0, 0}},
         // Not keys: unknown numbers, mouse reports, malformed parameters.
         {'[', "99", '~', {0, 0, 0, 0}},
