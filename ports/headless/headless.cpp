@@ -4,6 +4,9 @@
 // resource dialogs (answered from queues), file dialogs (answered), printer
 // setup dialog (answered), print jobs (pages captured, failures injectable),
 // clipboard (captured), beep and wait cursor (counted). No terminal.
+// With PVN_SHOWN_LOG naming a file, each box, question and file dialog is
+// also appended to it, one line each, so a test run can be asked afterwards
+// what it made the program show.
 #include "ports/headless/headless.h"
 
 #include "ports/cell/cell.h"
@@ -15,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,8 +44,24 @@ struct State {
 
 State H;
 
+// One line to $PVN_SHOWN_LOG, in a single appending write so that the lines
+// of a death test's child and its parent do not mix. Nothing when unset.
+void log_shown(std::string line) {
+    const char *path = getenv("PVN_SHOWN_LOG");
+    if (!path || !*path) return;
+    for (char &c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    line += '\n';
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ssize_t n = write(fd, line.data(), line.size());
+    (void)n;
+    close(fd);
+}
+
 void hook_box(const char *kind, const char *text) {
     H.boxes.push_back(std::string(kind) + ": " + text);
+    log_shown(H.boxes.back());
     fprintf(stderr, "PVN %s: %s\n", kind, text);
 }
 
@@ -57,6 +78,7 @@ namespace {
 
 int hook_ask(const char *text, const char *b1, const char *b2, const char *b3) {
     H.asks.push_back(std::string(text) + " [" + b1 + "|" + b2 + "|" + b3 + "]");
+    log_shown("ask: " + H.asks.back());
     if (H.ask_answers.empty()) return 3;
     int r = H.ask_answers.front();
     H.ask_answers.pop_front();
@@ -87,6 +109,7 @@ int hook_file(int open, const char *title, const char *type, const char *suggest
     std::string req = std::string(open ? "open: " : "save: ") + title + " (" + type + ")";
     if (!open) req += std::string(" [") + suggested + "]";
     H.files.push_back(req);
+    log_shown(req);
     if (H.file_answers.empty()) return 0;
     std::string a = H.file_answers.front();
     H.file_answers.pop_front();

@@ -1,7 +1,9 @@
 // headless: the test port. Tests start the program's shell in-process, feed
 // it keys, menu commands and clicks, read a window's screen back as text
 // lines, answer message boxes, dialogs and file choices, and look at what went
-// to the clipboard and the printer.
+// to the clipboard and the printer. With PVN_SHOWN_LOG set, every box,
+// question and file dialog is also appended to that file, as hl_boxes,
+// hl_asks and hl_file_requests write it, one line each.
 #pragma once
 
 #include "toolkit/toolkit.h"

@@ -17,6 +17,8 @@ TEST(Messages, TextByNumber) {
 TEST(MessagesDeath, FatalExitsWithMessageNumber) {
     EXPECT_EXIT(fatal_message(15, "PVN.d01"), testing::ExitedWithCode(15),
                 "Fatal error: Error writing file 'PVN.d01.'");
+    // A number the table has no text for still stops with something to read.
+    EXPECT_EXIT(fatal_message(150), testing::ExitedWithCode(150), "Error 150\\.");
 }
 
 // The debug file of a fatal stop goes to the user's cache folder, not into

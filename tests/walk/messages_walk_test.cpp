@@ -1,11 +1,18 @@
 // The program's messages reached the way a user meets them, and a check of
-// tests/walk/messages.txt: each message the program can show is reached by
-// the test file named beside it.
+// tests/walk/messages.txt: each message the program can show is shown when
+// the test named beside it runs.
 #include "support/resources.h"
 #include "tests/walk/walk.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,13 +75,34 @@ TEST_F(MessageWalk, AChangedProjectionAsksBeforeItCloses) {
     EXPECT_EQ(hl_asks().size(), 2u);
 }
 
+// Numbers a savings projection cannot be solved for: Recalc shows why, and
+// each reason the solver gives is one the user can meet.
 TEST_F(MessageWalk, UnreasonableNumbersCannotBeCalculated) {
+    struct Case {
+        std::vector<const char *> values; // starting, investment, rate, years, ending
+        const char *reason;
+    } cases[] = {
+        // A balance that falls from 1,000 to 500 with nothing taken out.
+        {{"1000", "0", "10", "", "500"}, "Term would be below 0."},
+        {{"1000", "0", "0.1", "", "1000000"}, "Term would exceed 100."},
+        {{"0", "", "10", "10", "100000000"}, "Amount would exceed 100000."},
+        {{"1000", "0", "", "10", "10"}, "Rate would be below 0%."},
+        {{"1000", "0", "", "10", "10000000"}, "Rate would exceed 100%."},
+        {{"0", "0", "", "10", "1000"}, "Please take a look at your numbers for reasonableness."},
+    };
     start();
-    // A balance that falls from 1,000 to 500 with nothing taken out.
-    TkWindow *w = savings({"1000", "0", "10", "", "500"});
-    ASSERT_TRUE(press(w, "Recalc"));
-    ASSERT_FALSE(hl_boxes().empty());
-    EXPECT_EQ(hl_boxes()[0].rfind("error: Cannot perform calculation:  ", 0), 0u) << boxes();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        hl_clear_boxes();
+        TkWindow *w = savings(c.values);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(press(w, "Recalc"));
+        EXPECT_TRUE(has_box(std::string("error: Cannot perform calculation:  ") + c.reason))
+            << boxes();
+        hl_answer_ask(2); // Don't save
+        hl_close_box(w);
+        ASSERT_EQ(hl_find_window("Untitled Savings Projection"), nullptr);
+    }
 }
 
 TEST_F(MessageWalk, OpeningFilesThatAreMissingOrNotProjections) {
@@ -110,28 +138,101 @@ TEST_F(MessageWalk, AMissingDataFileMakesTheDatabaseUnavailable) {
     EXPECT_EQ(hl_boxes(), std::vector<std::string>{"error: Database unavailable."});
 }
 
-// tests/walk/messages.txt: "TEXT<tab>TEST FILE" for each message the program
-// can show, "TEXT<tab>- why" for one it cannot reach from a test.
-TEST(MessageList, EachListedMessageIsReachedByItsTest) {
+// A message with fields as a pattern: %s stands for any text, %d for a number.
+std::regex message_pattern(const std::string &text) {
+    std::string re;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == '%' && i + 1 < text.size() && (text[i + 1] == 's' || text[i + 1] == 'd')) {
+            re += text[++i] == 's' ? ".*" : "-?[0-9]+";
+            continue;
+        }
+        if (strchr(".^$|()[]{}*+?\\", c)) re += '\\';
+        re += c;
+    }
+    return std::regex(re);
+}
+
+// One test of the test program bin/test_FOLDER, run on its own with what the
+// headless port shows going to log; what it printed goes to out.
+int run_logged(const std::string &folder, const std::string &test, const std::string &log,
+               const std::string &out) {
+    std::string program = binary_dir() + "/bin/test_" + folder;
+    std::string filter = "--gtest_filter=" + test;
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        setenv("PVN_SHOWN_LOG", log.c_str(), 1);
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        execl(program.c_str(), program.c_str(), filter.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// tests/walk/messages.txt: "TEXT<tab>FOLDER Suite.Test" for each message the
+// program can show, naming the test (in the test program of tests/FOLDER)
+// that makes it show the message; "TEXT<tab>- why" for one no test reaches.
+// Each named test runs on its own with PVN_SHOWN_LOG set, and the message must
+// be among what the headless port showed in that run: a message box, a
+// question or a file dialog's title. Naming the text in a test counts for nothing.
+TEST(MessageList, EachListedMessageIsShownByItsTest) {
     std::ifstream in(source_dir() + "/tests/walk/messages.txt");
     ASSERT_TRUE(in.good());
+    struct Entry {
+        std::string text, test; // test: "FOLDER Suite.Test"
+    };
+    std::vector<Entry> entries;
     std::string line;
-    int listed = 0;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         size_t tab = line.find('\t');
         ASSERT_NE(tab, std::string::npos) << line;
-        std::string text = line.substr(0, tab), where = line.substr(tab + 1);
-        listed++;
+        std::string where = line.substr(tab + 1);
+        ASSERT_FALSE(where.empty()) << line;
         if (where[0] == '-') continue;
-        // The fixed part of a message with fields is what a test can name.
-        std::string fixed = text.substr(0, text.find('%'));
-        if (fixed.size() < 6) fixed = text.substr(text.find('%') + 2);
-        std::string test = read_file(source_dir() + "/" + where);
-        EXPECT_FALSE(test.empty()) << where;
-        EXPECT_NE(test.find(fixed), std::string::npos) << "'" << fixed << "' not in " << where;
+        ASSERT_NE(where.find(' '), std::string::npos) << "no FOLDER Suite.Test: " << line;
+        entries.push_back({line.substr(0, tab), where});
     }
-    EXPECT_GT(listed, 0);
+    ASSERT_FALSE(entries.empty());
+
+    TempDir logs;
+    struct Run {
+        std::string shown, output;
+        int status;
+    };
+    std::map<std::string, Run> runs;
+    for (const Entry &e : entries) {
+        if (runs.count(e.test)) continue;
+        std::string n = std::to_string(runs.size());
+        std::string log = logs.file("shown" + n), out = logs.file("output" + n);
+        size_t space = e.test.find(' ');
+        int status = run_logged(e.test.substr(0, space), e.test.substr(space + 1), log, out);
+        runs[e.test] = {read_file(log), read_file(out), status};
+    }
+    for (const Entry &e : entries) {
+        const Run &r = runs[e.test];
+        SCOPED_TRACE(e.test);
+        if (r.output.find("[  SKIPPED ] 1 test") != std::string::npos) continue;
+        // A filter that names no test passes with nothing run.
+        EXPECT_TRUE(r.status == 0 && r.output.find("[  PASSED  ] 1 test.") != std::string::npos)
+            << "the test did not run and pass (status " << r.status << "):\n"
+            << r.output;
+        std::regex pattern = message_pattern(e.text);
+        bool shown = false;
+        std::istringstream lines(r.shown);
+        for (std::string l; !shown && std::getline(lines, l);)
+            shown = std::regex_search(l, pattern);
+        EXPECT_TRUE(shown) << "'" << e.text << "' is not shown; the test showed:\n" << r.shown;
+    }
 }
 
 } // namespace
