@@ -261,5 +261,13 @@ int cell_of_pixel(int v, int cell_size);
 // The cells whose centres lie inside r: columns c0..c1, rows r0..r1 (inclusive;
 // empty when c0 > c1 or r0 > r1).
 void cell_cover(const TkRect *r, int *c0, int *c1, int *r0, int *r1);
+// A window title cut to at most room cells. The window's own name, the text up
+// to the first ": " or " - " ("Fund Projection: ", "Table: "), is kept whole
+// when a few cells of the rest fit beside it, and the rest loses its middle to
+// the ellipsis, keeping its start and its end (a file's extension, "(2 of 9)");
+// a title without such a name loses its middle. Works on characters, so no
+// UTF-8 sequence is ever split.
+std::u32string cell_title_fit(const std::u32string &title, int room,
+                              const std::u32string &ellipsis = U"…");
 // A canvas of cols × rows cells, erased to the window colours, default state.
 void cell_canvas_init(TkCanvas *c, int cols, int rows, TkWindow *window);

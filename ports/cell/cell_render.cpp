@@ -217,6 +217,32 @@ void draw_menu_bar(Grid &s) {
 
 } // namespace
 
+std::u32string cell_title_fit(const std::u32string &title, int room,
+                              const std::u32string &ellipsis) {
+    if (room <= 0) return {};
+    if ((int)title.size() <= room) return title;
+    int mark = (int)ellipsis.size();
+    if (room <= mark + 1) return title.substr(0, (size_t)room);
+    size_t head = 0;
+    for (const char32_t *sep : {U": ", U" - "}) {
+        size_t at = title.find(sep);
+        size_t end = at == std::u32string::npos ? 0 : at + std::char_traits<char32_t>::length(sep);
+        if (end && (!head || end < head)) head = end;
+    }
+    // The name stays when at least three cells of the rest fit with the mark.
+    if ((int)head + mark + 3 > room) head = 0;
+    std::u32string rest = title.substr(head);
+    int left = room - (int)head - mark;
+    int end = (left + 1) / 2, start = left - end;
+    std::u32string a = rest.substr(0, (size_t)start), b = rest.substr(rest.size() - (size_t)end);
+    // No blank next to the mark.
+    while (!a.empty() && a.back() == U' ')
+        a.pop_back();
+    while (!b.empty() && b.front() == U' ')
+        b.erase(0, 1);
+    return title.substr(0, head) + a + ellipsis + b;
+}
+
 std::vector<std::string> cell_render_canvas(const TkCanvas *c, std::vector<std::string> *attrs) {
     Grid g{c->cols, c->rows, c->cells};
     return g.lines(attrs);
@@ -254,8 +280,7 @@ void cell_compose_screen(CellImage *img) {
         frame(x0 + g.cols, y0 - 1, dbl ? U'╗' : U'┐');
         frame(x0 - 1, y0 + g.rows, dbl ? U'╚' : U'└');
         frame(x0 + g.cols, y0 + g.rows, dbl ? U'╝' : U'┘');
-        std::u32string title = widen(w->title);
-        if ((int)title.size() > g.cols - 2) title.resize(std::max(g.cols - 2, 0));
+        std::u32string title = cell_title_fit(widen(w->title), g.cols - 2);
         if (!title.empty() && y0 - 1 >= top)
             s.text(x0 + (g.cols - (int)title.size() - 2) / 2, y0 - 1, U" " + title + U" ");
         for (int r = 0; r < g.rows; r++)

@@ -43,8 +43,7 @@ BoxRect draw_box(Grid &g, int w, int h, const std::string &title, const BoxColou
     g.fill(r.left, r.top, r.right, r.bottom, c.fg, c.bg);
     g.frame(r.left, r.top, r.right, r.bottom, c.fg, c.bg, 1);
     if (!title.empty()) {
-        std::u32string t = term_widen(title);
-        if ((int)t.size() > w - 2) t.resize(std::max(w - 2, 0));
+        std::u32string t = cell_title_fit(term_widen(title), w - 2, term_ellipsis());
         int at = left + 1 + (w - (int)t.size() - 2) / 2;
         g.put(at, top, U' ', c.fg, c.bg);
         for (size_t i = 0; i < t.size(); i++)

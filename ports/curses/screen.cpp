@@ -209,12 +209,10 @@ void screen_compose(Grid &g, int *cursor_col, int *cursor_row) {
         g.frame(x0 - 1, y0 - 1, x1, y1, mono() ? COL_WHITE : COL_BLACK,
                 mono() ? COL_BLACK : COL_WHITE, is_active);
         // The title centred on the top edge; the active window's close box left of it.
-        std::u32string title = term_widen(w->title);
-        int room = w->canvas.cols - 6;
-        if ((int)title.size() > room) title.resize(std::max(room, 0));
+        std::u32string title =
+            cell_title_fit(term_widen(w->title), w->canvas.cols - 6, term_ellipsis());
         if (!title.empty()) {
             int at = x0 + (w->canvas.cols - (int)title.size() - 2) / 2;
-            std::string t8;
             g.put(at, y0 - 1, U' ', ffg, fbg);
             for (size_t i = 0; i < title.size(); i++)
                 g.put(at + 1 + (int)i, y0 - 1, title[i], ffg, fbg, is_active ? GLYPH_BOLD : 0);

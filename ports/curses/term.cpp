@@ -490,6 +490,10 @@ std::u32string term_widen(const std::string &s) {
     return out;
 }
 
+std::u32string term_ellipsis(void) {
+    return utf8 || !started ? U"…" : U"...";
+}
+
 char32_t term_showable(char32_t c) {
     if (c == 0) return ' ';
     if (utf8 || c < 128) return c;

@@ -100,6 +100,8 @@ void term_beep(void);
 
 // Code points of a UTF-8 text (malformed bytes become U+FFFD, controls blanks).
 std::u32string term_widen(const std::string &s);
+// The mark of a cut text: "…", or "..." where the terminal cannot show UTF-8.
+std::u32string term_ellipsis(void);
 // The glyph to show for a code point on this terminal (ASCII stand-ins when it
 // cannot show UTF-8).
 char32_t term_showable(char32_t c);
