@@ -5,6 +5,7 @@
 #include "ports/curses/port.h"
 
 #include "support/leftovers.h"
+#include "support/utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -146,17 +147,21 @@ std::string plain_label(const char *label) {
     return buf;
 }
 
-// A one-line edit field: cells col..col+width-1 of row; the cursor at the caret.
-// A selected text (the whole of it) shows in reverse video.
-void draw_field(Grid &g, int col, int row, int width, const std::string &text, int caret,
-                int focused, const BoxColours &c, int *cc, int *cr, int selected = 0) {
-    std::u32string t = term_widen(text);
+// A one-line edit field: cells col..col+width-1 of row, scrolled so that the
+// caret shows; the cursor at the caret and the selection in reverse video.
+void draw_field(Grid &g, int col, int row, int width, const BoxField &f, int focused,
+                const BoxColours &c, int *cc, int *cr) {
+    std::u32string t = term_widen(f.str());
+    int from, to;
+    le_selection(&f.e, &from, &to);
+    from = utf8_count(f.buf, from), to = utf8_count(f.buf, to);
+    int caret = le_caret_chars(&f.e);
     int first = std::max(0, caret - width + 1);
     for (int i = 0; i < width; i++) {
         const bool in_text = first + i < (int)t.size();
         char32_t ch = in_text ? t[first + i] : U' ';
         int attr = mono() ? GLYPH_UNDERLINE : 0;
-        if (selected && in_text) attr = GLYPH_REVERSE;
+        if (in_text && first + i >= from && first + i < to) attr = GLYPH_REVERSE;
         g.put(col + i, row, ch, c.field_fg, c.field_bg, attr);
     }
     if (focused) *cc = col + caret - first, *cr = row;
@@ -164,55 +169,42 @@ void draw_field(Grid &g, int col, int row, int width, const std::string &text, i
 
 } // namespace
 
-int box_edit_key(std::string &text, int &caret, const Input &in) {
+int box_edit_key(BoxField &field, const Input &in) {
     if (in.kind != IN_KEY || in.alt) return 0;
-    caret = std::min(std::max(caret, 0), (int)text.size());
+    LineEdit *e = &field.e;
     switch (in.key) {
     case TK_KEY_LEFT:
-        if (caret > 0) caret--;
+        in.control ? le_word_left(e, in.shift) : le_left(e, in.shift);
         return 1;
     case TK_KEY_RIGHT:
-        if (caret < (int)text.size()) caret++;
+        in.control ? le_word_right(e, in.shift) : le_right(e, in.shift);
         return 1;
     case TK_KEY_LINE_START:
-        caret = 0;
+        le_home(e, in.shift);
         return 1;
     case TK_KEY_LINE_END:
-        caret = (int)text.size();
+        le_end(e, in.shift);
         return 1;
     case TK_KEY_BACKSPACE:
-        if (caret > 0) text.erase(--caret, 1);
+        le_backspace(e);
         return 1;
     case TK_KEY_DELETE:
-        if (caret < (int)text.size()) text.erase(caret, 1);
+        le_delete(e);
         return 1;
-    case TK_KEY_CLEAR:
-        text.clear();
-        caret = 0;
-        return 1;
-    }
-    if (!in.control && in.key >= 32 && in.key < 127 && text.size() < 1024) {
-        text.insert(text.begin() + caret, (char)in.key);
-        caret++;
+    case TK_KEY_CLEAR: // Ctrl+Delete a word, Shift+Delete all
+        if (in.control)
+            le_delete_word(e);
+        else
+            le_set(e, "");
         return 1;
     }
-    return 0;
-}
-
-int box_edit_key(std::string &text, int &caret, int &selected, const Input &in) {
-    if (selected && in.kind == IN_KEY && !in.alt) {
-        const bool typed = !in.control && in.key >= 32 && in.key < 127;
-        if (typed || in.key == TK_KEY_BACKSPACE || in.key == TK_KEY_DELETE) {
-            // Typing replaces the selected text; Backspace and Delete remove it.
-            text.clear();
-            caret = 0;
-            selected = 0;
-            if (!typed) return 1;
-        }
-    }
-    int taken = box_edit_key(text, caret, in);
-    if (taken) selected = 0;
-    return taken;
+    uint32_t ch = in.key == TK_KEY_CHAR ? in.ch : 0;
+    if (!in.control && in.key >= 32 && in.key < 127) ch = (uint32_t)in.key;
+    if (!ch) return 0;
+    char bytes[4];
+    int n = ch >= 32 && ch != 127 ? utf8_encode(ch, bytes) : 0;
+    if (!n || !le_insert(e, bytes, n)) term_beep();
+    return 1;
 }
 
 // ---- Message boxes -------------------------------------------------------------------
@@ -513,10 +505,9 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
         ext += (char)lower((unsigned char)*t);
     int all = ext.empty(); // F2 lists every file
     std::vector<Entry> entries = list_dir(dir, all ? "" : ext);
-    std::string field = suggested ? suggested : "";
-    int caret = (int)field.size();
-    int selected = !field.empty(); // typing replaces the suggested name
-    int focus = 0;                 // 0 the name field, 1 the list
+    BoxField field(suggested ? suggested : "");
+    le_select_all(&field.e); // typing replaces the suggested name
+    int focus = 0;           // 0 the name field, 1 the list
     int sel = 0, first = 0, list_rows = 1;
     int result = 0;
     BoxRect last{0, 0, 0, 0};
@@ -538,8 +529,7 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
         }
         g.text(l, last.top + 1, "Folder: " + shown, c.fg, c.bg, 0, r);
         g.text(l, last.top + 2, "Name:", c.fg, c.bg);
-        draw_field(g, l + 8, last.top + 2, r - l - 8, field, caret, focus == 0, c, cc, cr,
-                   selected);
+        draw_field(g, l + 8, last.top + 2, r - l - 8, field, focus == 0, c, cc, cr);
         for (int col = last.left + 1; col < last.right; col++)
             g.put(col, last.top + 3, U'─', c.fg, c.bg);
         if (!ext.empty()) {
@@ -598,9 +588,7 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
         std::string path = text[0] == '/' ? text : dir + "/" + text;
         if (text == ".." || is_dir(path)) {
             enter_dir(path);
-            field.clear();
-            caret = 0;
-            selected = 0;
+            field.set("");
             return 0;
         }
         if (!open && !ext.empty() && lacks_extension(path)) path += "." + ext;
@@ -636,7 +624,7 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
                 if (all_button >= 0 && in.col >= all_button) {
                     toggle_all();
                 } else if (in.col < cancel_button) {
-                    if ((result = take(field)) != 0) return 1;
+                    if ((result = take(field.str())) != 0) return 1;
                 } else {
                     return -1;
                 }
@@ -654,12 +642,12 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
             return 0;
         }
         if (focus == 0) {
-            if (in.key == TK_KEY_ENTER) return (result = take(field)) != 0;
+            if (in.key == TK_KEY_ENTER) return (result = take(field.str())) != 0;
             if (in.key == TK_KEY_DOWN) {
                 focus = 1;
                 return 0;
             }
-            box_edit_key(field, caret, selected, in);
+            box_edit_key(field, in);
             return 0;
         }
         int n = (int)entries.size();
@@ -687,11 +675,7 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
         case TK_KEY_ENTER:
             if (sel >= 0 && sel < n) {
                 Entry e = entries[sel];
-                if (!e.dir) {
-                    field = e.name;
-                    caret = (int)field.size();
-                    selected = 0;
-                }
+                if (!e.dir) field.set(e.name);
                 if ((result = take(e.name)) != 0) return 1;
             }
             break;
@@ -699,9 +683,9 @@ int box_file(int open, const char *title, const char *type, const char *suggeste
             enter_dir(dir + "/..");
             break;
         default:
-            if (!in.control && in.key >= 32 && in.key < 127) {
+            if (in.key == TK_KEY_CHAR || (!in.control && in.key >= 32 && in.key < 127)) {
                 focus = 0;
-                box_edit_key(field, caret, selected, in);
+                box_edit_key(field, in);
             }
         }
         return 0;
@@ -716,12 +700,11 @@ int box_print_setup(void *setup, int size) {
     CellPrintSetup *s = (CellPrintSetup *)setup;
     PrintDest d = print_dest_parse(s->destination);
     char start[4096];
-    std::string folder = d.kind == DEST_FILE ? d.where : "";
-    if (folder.empty() && tk_startup_dir(start, sizeof start)) folder = start;
-    std::string command = "lp", kept;
-    if (print_user_command(&kept)) command = kept;
+    std::string where = d.kind == DEST_FILE ? d.where : "";
+    if (where.empty() && tk_startup_dir(start, sizeof start)) where = start;
+    std::string kept;
+    BoxField folder_field(where), command_field(print_user_command(&kept) ? kept : "lp");
     int kind = d.kind, graphics = d.kind == DEST_COMMAND ? d.graphics : 0;
-    int fcaret = (int)folder.size(), ccaret = (int)command.size();
     int focus = kind == DEST_FILE ? 1 : 3;
     enum { PS_FILE, PS_FOLDER, PS_CMD, PS_COMMAND, PS_GRAPHICS, PS_OK, PS_CANCEL, PS_COUNT };
     std::string message;
@@ -740,11 +723,10 @@ int box_print_setup(void *setup, int size) {
         };
         line(last.top + 1, PS_FILE,
              std::string(kind == DEST_FILE ? "(*)" : "( )") + " A file in this folder:");
-        draw_field(g, l + 4, last.top + 2, r - l - 4, folder, fcaret, focus == PS_FOLDER, c, cc,
-                   cr);
+        draw_field(g, l + 4, last.top + 2, r - l - 4, folder_field, focus == PS_FOLDER, c, cc, cr);
         line(last.top + 3, PS_CMD,
              std::string(kind == DEST_COMMAND ? "(*)" : "( )") + " This print command (no shell):");
-        draw_field(g, l + 4, last.top + 4, r - l - 4, command, ccaret, focus == PS_COMMAND, c, cc,
+        draw_field(g, l + 4, last.top + 4, r - l - 4, command_field, focus == PS_COMMAND, c, cc,
                    cr);
         line(last.top + 5, PS_GRAPHICS,
              std::string("    ") + (graphics ? "[X]" : "[ ]") +
@@ -760,6 +742,7 @@ int box_print_setup(void *setup, int size) {
         draw_button(g, col, last.bottom - 1, "Cancel", focus == PS_CANCEL, c);
     };
     auto accept = [&]() -> int {
+        std::string folder = folder_field.str(), command = command_field.str();
         PrintDest nd;
         nd.kind = kind;
         nd.graphics = kind == DEST_COMMAND && graphics;
@@ -821,8 +804,8 @@ int box_print_setup(void *setup, int size) {
             if (focus == PS_CANCEL) return -1;
             return 0;
         }
-        if (focus == PS_FOLDER) box_edit_key(folder, fcaret, in), kind = DEST_FILE;
-        if (focus == PS_COMMAND) box_edit_key(command, ccaret, in), kind = DEST_COMMAND;
+        if (focus == PS_FOLDER) box_edit_key(folder_field, in), kind = DEST_FILE;
+        if (focus == PS_COMMAND) box_edit_key(command_field, in), kind = DEST_COMMAND;
         return 0;
     });
     return r == 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ports/curses/term.h"
+#include "support/lineedit.h"
 
 #include <functional>
 
@@ -43,11 +44,21 @@ void box_dialog(TkDialog *d);
 int box_file(int open, const char *title, const char *type, const char *suggested, char *name,
              int size);
 int box_print_setup(void *setup, int size);
-// A one-line edit field inside a box: handles the key, returns 1 when taken.
-int box_edit_key(std::string &text, int &caret, const Input &in);
-// The same for a field whose whole text may be selected: typing replaces a
-// selected text, Backspace and Delete remove it, moving the caret unselects it.
-int box_edit_key(std::string &text, int &caret, int &selected, const Input &in);
+// A one-line edit field inside a box: its text with the caret and a
+// selection, edited as the form fields are (support/lineedit).
+struct BoxField {
+    char buf[4097];
+    LineEdit e;
+    explicit BoxField(const std::string &text) { le_init(&e, buf, 4096, text.c_str()); }
+    BoxField(const BoxField &) = delete;
+    BoxField &operator=(const BoxField &) = delete;
+    std::string str() const { return std::string(buf, (size_t)e.len); }
+    void set(const std::string &text) { le_set(&e, text.c_str()); }
+};
+// Handles a key in the field (caret moves, Shift selecting, Ctrl a word at a
+// time; typing any character in place of the selection; Backspace, Delete,
+// Ctrl+Delete a word, Shift+Delete all of it); returns 1 when taken.
+int box_edit_key(BoxField &field, const Input &in);
 
 // ---- The menu bar -------------------------------------------------------------------
 // The menu bar on row 0 as the cell layer's state has it, with the open

@@ -74,6 +74,29 @@ wait_gone "Name:" || fail "Replace did not close the dialog"
 [ "$(stat -c %Y "$WORK/data/plan.pvn")" != "$(date -d 2001-01-01 +%s)" ] || fail "Replace did not write the file"
 [ "$(sum "$WORK/data/plan.pvn")" = "$plan_before" ] || fail "the replaced projection differs"
 
+# ---- The name field edits as every field does: the caret moves, accented
+# letters and a pasted text go in at it.
+save_dialog
+type_text "lan"
+keys Home
+type_text "p"
+keys End
+type_text " été"
+keys Left Left Left BSpace
+type_text "_"
+keys End
+tmux_cmd set-buffer -b pvn -- "-v2"
+tmux_cmd paste-buffer -p -b pvn -t pvn:0
+wait_for " plan_été-v2 " || fail "the name field did not edit at the caret"
+type_text " final"
+keys C-Left S-End
+type_text "v3"
+wait_for " plan_été-v2 v3 " || fail "Ctrl+Left and Shift+End did not select the last word"
+keys Home C-Right BSpace
+keys Enter
+wait_gone "Name:" || fail "the edited name was not taken"
+[ -f "$WORK/data/plan_été-v2v3.pvn" ] || fail "the edited name was not saved: $(ls "$WORK/data")"
+
 # ---- Open lists projections, F2 every file; never an interrupted save's temporary file.
 printf 'x' >"$WORK/data/plan.pvn.Ab12Cd"
 keys M-f
