@@ -12,7 +12,7 @@
 // formrun (window, layout, drawing, events, focus, item operations),
 // formedit (edit fields, templates), formlist (lists, radio runs, check
 // boxes), formnote (notes, word wrap), formfont (font choice, printing,
-// printer setup).
+// printer setup), formgrow (a list window made taller).
 #pragma once
 
 #include <cstdint>
@@ -184,6 +184,7 @@ struct Form {
     char *true_word, *false_word;
     char *help;
     int16_t row_height, col_width;
+    int16_t grown; // rows added to the tallest list of a window made taller (formgrow)
     int16_t line_height, ascent, descent, leading; // of the form font
     intptr_t app_data;
     int16_t current_id;

@@ -69,6 +69,13 @@ void form_group_cells(const Form *f, const TkRect *r, int16_t *x, int16_t *y, in
                       int16_t *h);
 void form_item_cells(const Form *f, const FormGroup *g, char kind, const TkRect *r, int16_t *x,
                      int16_t *y, int16_t *w, int16_t *h);
+// The rectangle of a button's, check box's or radio button's control.
+void form_control_rect(const Form *f, const FormItem *it, TkRect *r);
+// A form with a list opens as a window of the list kind (forms/formgrow).
+int form_has_list(const Form *f);
+// Fits the form to its window's height: the tallest list shows as many rows
+// as the window has room for (at least its own), what is below it moves down.
+void form_grow(Form *f);
 // Draws the whole form (or the groups meeting area).
 void form_draw(Form *f, const TkRect *area);
 void form_set_canvas_defaults(Form *f);
@@ -83,6 +90,8 @@ void form_measure(Form *f, int minimum_row);
 
 // ---- Lists, radio runs, check boxes (formlist) -------------------------------------
 int form_list_create(Form *f, FormItem *it);
+// Fits the list's rows and scroll bar to its rectangle (after the layout changed).
+void form_list_fit(Form *f, FormItem *it);
 void form_list_geometry(Form *f, const FormItem *it, TkRect *area);
 void form_list_draw(Form *f, FormItem *it, int focused);
 void form_list_cursor_row(Form *f, FormItem *it, int focused);

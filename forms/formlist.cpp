@@ -205,19 +205,33 @@ int form_list_create(Form *f, FormItem *it) {
     if (!ensure_flags(it, l->count)) return 0;
     l->top = 0;
     l->cursor = 0;
-    l->rows = 0;
-    TkRect area;
-    form_list_geometry(f, it, &area);
-    int rows = f->row_height > 0 ? (area.bottom - area.top) / f->row_height : 0;
-    l->rows = (int16_t)(rows > 0 ? rows : 0);
     TkRect sr = {it->r.right - SCROLL_WIDTH, it->r.top, it->r.right, it->r.bottom};
     if (f->window) {
         l->scroll = tk_control_create(f->window, TK_SCROLL_BAR, it->id, &sr, "",
                                       (it->state & IS_VISIBLE) != 0, (it->state & IS_ENABLED) != 0);
         if (!l->scroll) return 0;
     }
-    form_list_update_scroll(f, it);
+    form_list_fit(f, it);
     return 1;
+}
+
+void form_list_fit(Form *f, FormItem *it) {
+    FormListPart *l = &it->list;
+    l->rows = 0;
+    TkRect area;
+    form_list_geometry(f, it, &area);
+    int rows = f->row_height > 0 ? (area.bottom - area.top) / f->row_height : 0;
+    l->rows = (int16_t)(rows > 0 ? rows : 0);
+    // No empty rows below the last entry while entries are hidden above, and
+    // the cursor stays in view.
+    int limit = l->count > l->rows ? l->count - l->rows : 0;
+    if (l->top > limit) l->top = (int16_t)limit;
+    if (l->rows > 0 && l->cursor >= l->top + l->rows) l->top = (int16_t)(l->cursor - l->rows + 1);
+    if (l->scroll && !(f->flags & FORM_PRINTING)) {
+        TkRect sr = {it->r.right - SCROLL_WIDTH, it->r.top, it->r.right, it->r.bottom};
+        tk_control_move(l->scroll, &sr);
+    }
+    form_list_update_scroll(f, it);
 }
 
 void form_list_update_scroll(Form *f, FormItem *it) {

@@ -512,6 +512,9 @@ int dispatch(Form *f, TkEvent *e) {
         f->event.value = 0;
         form_notify(f, FE_REDRAWN, 0);
         return 1;
+    case TK_EV_RESIZE:
+        form_grow(f);
+        return 1;
     case TK_EV_ACTIVATE:
         f->event.value = (int16_t)e->active;
         form_notify(f, FE_ACTIVATE, 0);
@@ -614,6 +617,17 @@ bool decide_enter_mode(void) {
     return enter_mode != 0;
 }
 
+} // namespace
+
+// A check box or radio button is its mark only: the label is the form's text.
+void form_control_rect(const Form *f, const FormItem *it, TkRect *r) {
+    *r = it->r;
+    if (it->kind != 'B' && r->right > r->left + 4 * f->col_width)
+        r->right = r->left + 4 * f->col_width;
+}
+
+namespace {
+
 int create_controls(Form *f) {
     for (int gi = 0; gi < f->group_count; gi++) {
         FormGroup *g = &f->groups[gi];
@@ -626,12 +640,10 @@ int create_controls(Form *f) {
             case 'R': {
                 const char *tilde = it->btn.label ? strchr(it->btn.label, '~') : nullptr;
                 it->btn.mnemonic = tilde ? (char)tolower((unsigned char)tilde[1]) : 0;
-                TkRect r = it->r;
+                TkRect r;
+                form_control_rect(f, it, &r);
                 int kind = TK_PUSH_BUTTON;
-                if (it->kind != 'B') {
-                    if (r.right > r.left + 4 * f->col_width) r.right = r.left + 4 * f->col_width;
-                    kind = it->kind == 'C' ? TK_CHECK_BOX : TK_RADIO_BUTTON;
-                }
+                if (it->kind != 'B') kind = it->kind == 'C' ? TK_CHECK_BOX : TK_RADIO_BUTTON;
                 it->btn.control = tk_control_create(
                     f->window, kind, it->id, &r,
                     it->kind == 'B' && it->btn.label ? it->btn.label : "", visible, enabled);
@@ -1071,6 +1083,7 @@ TkWindow *form_open(int index_id, FormCallback callback, intptr_t app_data) {
         form_fit_font(f->canvas, &f->font, mw, mh, 22, 78);
         form_measure(f, 13);
         form_set_canvas_defaults(f);
+        if (form_has_list(f)) tk_window_set_kind(f->window, TK_WINDOW_LIST);
         int fw = f->columns * f->col_width, fh = f->rows * f->row_height;
         int x = f->left == -1 ? (mw - fw) / 2 : f->left * f->col_width;
         int y = f->top == -1 ? (mh - fh) / 2 : f->top * f->row_height;

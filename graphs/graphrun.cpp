@@ -764,6 +764,10 @@ int graph_window_handler(TkWindow *w, TkEvent *e) {
         handled = 1;
         code = GRAPH_EV_PAINT;
         break;
+    case TK_EV_RESIZE:
+        graph_window_resized(g);
+        current = prev;
+        return 1;
     case TK_EV_ACTIVATE:
         tk_menu_enable(GRAPH_CMD_COPY, e->active);
         handled = 1;

@@ -99,12 +99,17 @@ struct GraphObject {
     char *help;
     TkCanvas *canvas; // where drawing goes: the window's, or the printed page's
     TkFont font;      // the graph font chosen for the device
+    // The window's first client size and the area its font was fitted to: a
+    // resized window fits its font to that area scaled alike.
+    int placed_width, placed_height, fit_width, fit_height;
 };
 
 // ---- Windows (implemented in vgraph) -------------------------------------------
 // Loads definition index_id and opens its window, delivering GRAPH_EV_CREATE to
 // callback. Returns the window, or nullptr after "Unable to create graph: ...".
 TkWindow *graph_open_window(int index_id, GraphCallback callback, void *user_data);
+// The window's client area changed size: the picture and its font follow it.
+void graph_window_resized(GraphObject *g);
 // Prints the current graph; caption may be nullptr.
 void graph_print(GraphCaptionFn caption);
 

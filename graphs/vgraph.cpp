@@ -340,6 +340,9 @@ TkWindow *graph_open_window(int index_id, GraphCallback callback, void *user_dat
     TkRect client;
     tk_window_client_rect(w, &client);
     g->page = vg_page_map(&client);
+    g->placed_width = client.right - client.left;
+    g->placed_height = client.bottom - client.top;
+    g->fit_width = m.width, g->fit_height = m.height;
     g->callback = callback;
     g->user_data = user_data;
 
@@ -355,6 +358,19 @@ TkWindow *graph_open_window(int index_id, GraphCallback callback, void *user_dat
     }
     tk_window_show(w, 1);
     return w;
+}
+
+void graph_window_resized(GraphObject *g) {
+    if (!g->window || !g->canvas || g->placed_width <= 0 || g->placed_height <= 0) return;
+    TkRect client;
+    tk_window_client_rect(g->window, &client);
+    int width = client.right - client.left, height = client.bottom - client.top;
+    if (width <= 0 || height <= 0) return;
+    g->page = vg_page_map(&client);
+    g->font = TkFont{0, 12};
+    form_fit_font(g->canvas, &g->font, (int)((long)g->fit_width * width / g->placed_width),
+                  (int)((long)g->fit_height * height / g->placed_height), 20, 76);
+    tk_invalidate(g->window, nullptr);
 }
 
 void graph_print(GraphCaptionFn caption) {

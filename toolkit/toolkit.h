@@ -77,6 +77,9 @@ enum TkEventKind {
     TK_EV_CLOSE,        // a request to close (close box, Close command); the handler decides
     TK_EV_QUIT,         // main window only: query 1 asks consent to end, 0 means "quit now"
     TK_EV_CONTROL,      // id of the control; action and thumb for scroll bars
+    // The user resized a window of the list or graph kind: its client area has
+    // the new size (tk_window_client_rect). Only a desktop port sends it.
+    TK_EV_RESIZE,
 };
 
 // Scroll bar actions of a TK_EV_CONTROL event (0 for other controls).
@@ -137,13 +140,16 @@ TkWindow *tk_window_create(const char *title, TkHandler handler, void *data);
 void tk_window_set_handler(TkWindow *w, TkHandler handler, void *data);
 void *tk_window_data(TkWindow *w);
 // What a window shows, for a port that lays some kinds out its own way: the
-// character-mode port gives a graph the whole screen. Windows start as
+// character-mode port gives a graph the whole screen; a desktop port lets the
+// user resize a graph (any size) and a list window (taller than placed, so
+// its list shows more rows) and sends TK_EV_RESIZE. Windows start as
 // TK_WINDOW_PLAIN; set the kind before placing the window.
-enum TkWindowKind { TK_WINDOW_PLAIN = 0, TK_WINDOW_GRAPH = 1 };
+enum TkWindowKind { TK_WINDOW_PLAIN = 0, TK_WINDOW_GRAPH = 1, TK_WINDOW_LIST = 2 };
 void tk_window_set_kind(TkWindow *w, int kind);
 int tk_window_kind(TkWindow *w); // TK_WINDOW_PLAIN for nullptr or a closed window
 // Places the child's client area at (x, y) of the main window's client area
-// with the given size. The port clips it to what the screen can show.
+// with the given size. The port keeps the window on the screen: a client area
+// larger than the screen can show scrolls inside its window.
 void tk_window_place(TkWindow *w, int x, int y, int width, int height);
 // Shows the window in front with the focus (it becomes the active window) or hides it.
 void tk_window_show(TkWindow *w, int show);
@@ -212,6 +218,8 @@ void tk_control_destroy(TkControl *c); // also done for every control when its w
 void tk_control_enable(TkControl *c, int enable);
 void tk_control_show(TkControl *c, int show);
 void tk_control_set_caption(TkControl *c, const char *caption);
+// Moves the control to r (a list window that grew moves what lies below its list).
+void tk_control_move(TkControl *c, const TkRect *r);
 void tk_control_set_check(TkControl *c, int on);
 int tk_control_check(TkControl *c);
 // Shows that the control holds the program's keyboard focus (1) or not (0):

@@ -302,6 +302,9 @@ void tk_control_show(TkControl *c, int show) {
 void tk_control_set_caption(TkControl *c, const char *caption) {
     if (c) c->caption = caption ? caption : "", changed();
 }
+void tk_control_move(TkControl *c, const TkRect *r) {
+    if (c && r) c->rect = *r, changed();
+}
 void tk_control_set_check(TkControl *c, int on) {
     if (c) c->check = on != 0, changed();
 }

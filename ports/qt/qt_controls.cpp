@@ -205,6 +205,12 @@ void tk_control_set_caption(TkControl *c, const char *caption) {
     }
 }
 
+void tk_control_move(TkControl *c, const TkRect *r) {
+    if (!live(c) || !r) return;
+    c->rect = *r;
+    c->widget->setGeometry(qrect(r));
+}
+
 void tk_control_set_check(TkControl *c, int on) {
     if (!live(c)) return;
     c->checked = on != 0;

@@ -1,7 +1,8 @@
 // qt_port: the inner state of the Qt port, shared by its files.
 //
 // The main window is a QMainWindow holding the menu bar and a QMdiArea; each
-// child window is an MDI sub-window whose widget is a canvas view. A canvas
+// child window is an MDI sub-window whose widget is a scroll area around a
+// canvas view, so a window larger than the work area scrolls. A canvas
 // draws into a backing image that the view only copies to the screen, so the
 // program may draw at any time. The window model (toolkit/window_model.h)
 // keeps the front-to-back list of child windows and the queue of events;
@@ -28,6 +29,7 @@
 #include <vector>
 
 class QMdiArea;
+class QScrollArea;
 class QPainter;
 class QPrinter;
 class QAction;
@@ -71,11 +73,13 @@ struct TkControl {
 
 // What the window model keeps (title, handler, visible, dead, ...) comes first.
 struct TkWindow : WmWindow {
-    QPointer<QtSubWindow> sub; // child windows
+    QPointer<QtSubWindow> sub;    // child windows
+    QPointer<QScrollArea> scroll; // between the frame and the view
     QPointer<QtView> view;
     TkCanvas canvas;
     std::vector<TkControl *> controls;
-    int width, height; // the client size
+    int width, height;               // the client size
+    int placed_width, placed_height; // the size the program placed it at
     int caret_x, caret_y, caret_on, caret_ascent, caret_descent;
 };
 
@@ -137,6 +141,10 @@ class QtView : public QWidget {
     void inputMethodEvent(QInputMethodEvent *) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery) const override;
 };
+
+// The client area of a window of the list or graph kind follows its frame's
+// size: the canvas and view take it and the window hears TK_EV_RESIZE.
+void qt_window_fit(TkWindow *w);
 
 // A child window's frame: its close box asks the program.
 class QtSubWindow : public QMdiSubWindow {

@@ -1,7 +1,9 @@
 // qt_windows: child windows as MDI sub-windows, and what the window model
 // asks of them.
 //
-// Implements: windows (create, place, client rectangle), the caret, and the
+// Implements: windows (create, place, client rectangle, scrolling a window
+// larger than the work area, resizing windows of the list and graph kinds),
+// the caret, and the
 // window model's operations: showing and hiding sub-windows, erasing before a
 // redraw, caret blinking with activation, Qt's stacking and focus following
 // the model's front-to-back list, titles, the delivery timer. A click that
@@ -10,11 +12,14 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QLayout>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -259,6 +264,72 @@ void QtSubWindow::closeEvent(QCloseEvent *ev) {
 
 // ---- Windows ------------------------------------------------------------------------
 
+namespace {
+
+// The scroll area between a sub-window's frame and its view: a resized frame
+// resizes a list or graph window's client area.
+class QtScroll : public QScrollArea {
+  public:
+    explicit QtScroll(TkWindow *w) : window(w) {
+        setFrameShape(QFrame::NoFrame);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setFocusPolicy(Qt::NoFocus);
+        setBackgroundRole(QPalette::Base);
+    }
+    TkWindow *window;
+
+  protected:
+    void resizeEvent(QResizeEvent *e) override {
+        QScrollArea::resizeEvent(e);
+        if (window && !window->dead) qt_window_fit(window);
+    }
+};
+
+int placing; // tk_window_place is measuring and sizing a frame
+
+bool resizable(TkWindow *w) {
+    int kind = tk_window_kind(w);
+    return kind == TK_WINDOW_LIST || kind == TK_WINDOW_GRAPH;
+}
+
+// The client size a resizable window's frame now holds room for. A list
+// window keeps its width and grows only in height; a graph takes any size
+// down to a third of the one it was placed at.
+QSize fitted_size(TkWindow *w) {
+    QSize room = w->scroll->maximumViewportSize();
+    if (tk_window_kind(w) == TK_WINDOW_LIST) {
+        int height = room.height();
+        if (w->placed_width > room.width())
+            height -= w->scroll->horizontalScrollBar()->sizeHint().height();
+        return QSize(w->placed_width, std::max(w->placed_height, height));
+    }
+    return QSize(std::max(w->placed_width / 3, room.width()),
+                 std::max(w->placed_height / 3, room.height()));
+}
+
+// Gives the window a new client size: the view, the canvas, the width and height.
+void set_client_size(TkWindow *w, int width, int height) {
+    w->view->setFixedSize(width, height);
+    if (width == w->width && height == w->height) return;
+    w->width = width, w->height = height;
+    qt_canvas_resize(&w->canvas, width, height, pixel_ratio());
+}
+
+} // namespace
+
+void qt_window_fit(TkWindow *w) {
+    if (!w || w->dead || !w->scroll || !w->view || !resizable(w) || w->placed_width <= 0 || placing)
+        return;
+    QSize size = fitted_size(w);
+    if (size == QSize(w->width, w->height)) return;
+    set_client_size(w, size.width(), size.height());
+    // The window hears of it once control is back in the event loop, never
+    // inside a handler that is placing it.
+    TkEvent e = tk_event(TK_EV_RESIZE, w);
+    tk_post_event(w, &e);
+    tk_invalidate(w, nullptr);
+}
+
 TkWindow *tk_window_create(const char *title, TkHandler handler, void *data) {
     if (!S.mdi || wm_ended()) return nullptr;
     TkWindow *w = new (std::nothrow) TkWindow{};
@@ -271,39 +342,66 @@ TkWindow *tk_window_create(const char *title, TkHandler handler, void *data) {
         return nullptr;
     }
     QtSubWindow *sub = new QtSubWindow(w);
+    QtScroll *scroll = new QtScroll(w);
     QtView *view = new QtView(w);
     view->setFixedSize(w->width, w->height);
-    sub->setWidget(view);
+    scroll->setWidget(view);
+    sub->setWidget(scroll);
     sub->setWindowTitle(QString::fromUtf8(title ? title : ""));
     S.mdi->addSubWindow(sub);
     S.syncing++;
     sub->hide();
     S.syncing--;
     w->sub = sub;
+    w->scroll = scroll;
     w->view = view;
     wm_add(w, title, handler, data);
     return w;
 }
 
 void tk_window_place(TkWindow *w, int x, int y, int width, int height) {
-    if (!wm_valid_child(w) || !w->sub || !w->view) return;
+    if (!wm_valid_child(w) || !w->sub || !w->view || !w->scroll) return;
     QSize area = S.mdi->viewport()->size();
-    // The frame around the client area, measured on the sub-window itself.
-    w->view->setFixedSize(std::max(width, 1), std::max(height, 1));
-    w->sub->adjustSize();
-    int frame_w = w->sub->width() - w->view->width();
-    int frame_h = w->sub->height() - w->view->height();
-    width = std::clamp(width, 1, std::max(1, area.width() - frame_w));
-    height = std::clamp(height, 1, std::max(1, area.height() - frame_h));
-    w->view->setFixedSize(width, height);
-    w->sub->adjustSize();
-    x = std::max(0, std::min(x, area.width() - w->sub->width()));
-    y = std::max(0, std::min(y, area.height() - w->sub->height()));
-    w->sub->move(x, y);
-    if (width != w->width || height != w->height) {
-        w->width = width, w->height = height;
-        qt_canvas_resize(&w->canvas, width, height, pixel_ratio());
+    width = std::max(width, 1), height = std::max(height, 1);
+    w->placed_width = width, w->placed_height = height;
+    set_client_size(w, width, height);
+    // The frame around the client area, measured on the sub-window itself at
+    // a size above the least its title bar needs.
+    w->sub->setMinimumSize(0, 0);
+    w->sub->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    placing++;
+    w->sub->resize(std::max(width, 400) + 100, std::max(height, 300) + 100);
+    if (QLayout *layout = w->sub->layout()) layout->activate();
+    int frame_w = w->sub->width() - w->scroll->width();
+    int frame_h = w->sub->height() - w->scroll->height();
+    // What does not fit the work area scrolls inside the frame.
+    QSize outer(std::min(width + frame_w, std::max(area.width(), 1)),
+                std::min(height + frame_h, std::max(area.height(), 1)));
+    Qt::WindowFlags flags = w->sub->windowFlags();
+    if (resizable(w)) {
+        if (!(flags & Qt::WindowMaximizeButtonHint)) {
+            // New flags hide the frame: a shown one comes back.
+            S.syncing++;
+            w->sub->setWindowFlags(flags | Qt::WindowMaximizeButtonHint);
+            if (w->visible) w->sub->show();
+            S.syncing--;
+        }
+        w->sub->setMinimumSize(std::min(outer.width(), frame_w + width / 3),
+                               std::min(outer.height(), frame_h + height / 3));
+        w->sub->resize(outer);
+    } else {
+        w->sub->setFixedSize(outer);
     }
+    if (QLayout *layout = w->sub->layout()) {
+        // A hidden frame lays itself out only when asked again.
+        layout->invalidate();
+        layout->activate();
+    }
+    placing--;
+    x = std::max(0, std::min(x, area.width() - outer.width()));
+    y = std::max(0, std::min(y, area.height() - outer.height()));
+    w->sub->move(x, y);
+    qt_window_fit(w);
     if (w->visible) tk_invalidate(w, nullptr);
 }
 

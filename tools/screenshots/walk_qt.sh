@@ -4,7 +4,8 @@
 # driven by a list of steps) under Xvfb on a copy of the built data folder,
 # each run with its own runtime folder, and saves one PNG (main window) plus
 # a text listing of the shown windows per kind.
-# Usage: tools/screenshots/walk_qt.sh [BUILD_DIR] [OUT_DIR]
+# Usage: [SCREEN=1024x768] [QT_SCALE_FACTOR=2] tools/screenshots/walk_qt.sh [BUILD_DIR] [OUT_DIR]
+# SCREEN is the X screen's size (1280x1024 unless given).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/asan}" && pwd)
@@ -27,7 +28,7 @@ shot() {
     mkdir -p "$work/data" && cp "$build"/data/* "$work/data/" && rm -f "$work/data/PVN.ini"
     mkdir -m 700 "$work/run"
     (cd "$work/data" && XDG_RUNTIME_DIR="$work/run" HOME="$work" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$shots" "$@" \
+        xvfb-run -a -s "-screen 0 ${SCREEN:-1280x1024}x24" "$shots" "$@" \
         "shot:$out/$name.png" "text:$out/$name.txt" >"$out/$name.log" 2>&1) ||
         echo "walk_qt: $name did not go through (see $out/$name.log)"
     echo "$name"

@@ -10,6 +10,8 @@
 //     type:<text>        type the text into the active window
 //     key:<name>         press Tab, Enter, Escape, Down, Up, PageDown, Left, Right,
 //                        Space, Home, End, Insert, F1..F12
+//     size:<w>x<h>       resize the active window's frame to w × h
+//     maximise:          maximise the active window
 //     wait:<ms>          let the program run a while
 //     shot:<file.png>    save a picture of the main window
 //     text:<file.txt>    save the title and controls of each shown window
@@ -129,6 +131,16 @@ void run_step(const std::string &step) {
         if (QWidget *v = active_view()) QTest::keyClicks(v, QString::fromStdString(arg));
     } else if (verb == "key") {
         if (QWidget *v = active_view()) QTest::keyClick(v, (Qt::Key)key_of(arg));
+    } else if (verb == "size" || verb == "maximise") {
+        TkWindow *w = tk_active_window();
+        int width = 0, height = 0;
+        if (!w || !w->sub || (verb == "size" && sscanf(arg.c_str(), "%dx%d", &width, &height) != 2))
+            fprintf(stderr, "pvn-qt-shots: cannot %s the active window\n", verb.c_str()),
+                failures++;
+        else if (verb == "size")
+            w->sub->resize(width, height);
+        else
+            w->sub->showMaximized();
     } else if (verb == "shot") {
         QPixmap p = qt_state().main_frame->grab();
         if (!p.save(QString::fromStdString(arg)))

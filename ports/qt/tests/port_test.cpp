@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -204,19 +205,32 @@ TEST_F(Port, ClosingAgainFromTheDestroyedEventDoesNothing) {
     spin();
 }
 
-TEST_F(Port, PlacingClipsToTheMainWindowAndHidingMovesTheFocus) {
+TEST_F(Port, WindowLargerThanTheAreaScrollsInsideItsFrameAndHidingMovesTheFocus) {
     Record a, b;
     TkWindow *wa = record_window(&a, "Alpha");
     TkWindow *wb = record_window(&b, "Beta");
     TkRect area;
     tk_window_client_rect(tk_main_window(), &area);
     EXPECT_GT(area.right, 300);
-    tk_window_place(wb, 0, 0, area.right * 2, area.bottom * 2);
+    tk_window_place(wb, 40, 40, area.right * 2, area.bottom * 2);
+    spin();
+    // The client keeps its size; the frame, title and close box stay in the
+    // work area and the client scrolls inside it.
     TkRect r;
     tk_window_client_rect(wb, &r);
-    EXPECT_LT(r.right, area.right);
-    EXPECT_LT(r.bottom, area.bottom);
+    EXPECT_EQ(r.right, area.right * 2);
+    EXPECT_EQ(r.bottom, area.bottom * 2);
     EXPECT_EQ(wb->canvas.image.width(), (int)(r.right * wb->canvas.image.devicePixelRatio()));
+    EXPECT_TRUE(QRect(0, 0, area.right, area.bottom).contains(wb->sub->geometry()))
+        << wb->sub->geometry().width() << " x " << wb->sub->geometry().height();
+    EXPECT_TRUE(wb->scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(wb->scroll->verticalScrollBar()->isVisible());
+    QScrollBar *down = wb->scroll->verticalScrollBar();
+    down->setValue(down->maximum());
+    EXPECT_LT(wb->view->mapTo(wb->sub, QPoint(0, r.bottom)).y(), wb->sub->height());
+    // A window that fits has none.
+    EXPECT_FALSE(wa->scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(wa->scroll->verticalScrollBar()->isVisible());
     tk_window_show(wb, 0);
     EXPECT_EQ(tk_active_window(), wa);
     EXPECT_FALSE(tk_window_visible(wb));
@@ -225,6 +239,52 @@ TEST_F(Port, PlacingClipsToTheMainWindowAndHidingMovesTheFocus) {
     EXPECT_EQ(tk_window_title(wa, title, sizeof title), 7);
     EXPECT_STREQ(title, "Renamed");
     EXPECT_EQ(wa->sub->windowTitle(), "Renamed");
+}
+
+// Dragging a window's frame larger: a list window's client grows in height
+// only, a graph's in both, and both hear TK_EV_RESIZE; a plain window's frame
+// keeps its size.
+TEST_F(Port, ListAndGraphWindowsFollowTheirFrameAndPlainOnesKeepTheirSize) {
+    struct {
+        int kind;
+        int width, height; // the client after the frame grew by 100 x 60
+        int resizes;
+    } cases[] = {
+        {TK_WINDOW_PLAIN, 400, 250, 0},
+        {TK_WINDOW_LIST, 400, 310, 1},
+        {TK_WINDOW_GRAPH, 500, 310, 1},
+    };
+    for (auto c : cases) {
+        Record r;
+        TkWindow *w = tk_window_create("Sized", record_handler, &r);
+        ASSERT_NE(w, nullptr);
+        tk_window_set_kind(w, c.kind);
+        tk_window_place(w, 10, 10, 400, 250);
+        tk_window_show(w, 1);
+        spin();
+        EXPECT_EQ(r.kinds(TK_EV_RESIZE), 0) << c.kind;
+        QSize frame = w->sub->size();
+        w->sub->resize(frame + QSize(100, 60));
+        spin();
+        tk_process_pending();
+        TkRect client;
+        tk_window_client_rect(w, &client);
+        EXPECT_EQ(client.right, c.width) << c.kind;
+        EXPECT_EQ(client.bottom, c.height) << c.kind;
+        EXPECT_EQ(w->canvas.image.height(), (int)(c.height * w->canvas.image.devicePixelRatio()))
+            << c.kind;
+        EXPECT_EQ(r.kinds(TK_EV_RESIZE), c.resizes) << c.kind;
+        EXPECT_EQ(w->sub->size(), c.resizes ? frame + QSize(100, 60) : frame) << c.kind;
+        if (c.resizes) {
+            // Maximised, the client takes the whole work area (a list keeps its width).
+            w->sub->showMaximized();
+            spin();
+            tk_window_client_rect(w, &client);
+            EXPECT_GT(client.bottom, c.height) << c.kind;
+            EXPECT_EQ(client.right > c.width, c.kind == TK_WINDOW_GRAPH) << c.kind;
+        }
+        tk_window_close(w);
+    }
 }
 
 TEST_F(Port, PostedEventsAndMergedRedraws) {

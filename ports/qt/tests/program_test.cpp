@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <dirent.h>
@@ -643,4 +644,86 @@ TEST_F(Program, FocusedButtonHasQtsFocusFrame) {
     spin();
     EXPECT_EQ(QApplication::focusWidget(), w->view);
     tk_window_close(w);
+}
+
+// A taller Fund Report shows more funds: its list gains the rows the frame
+// gained, the buttons below move down with it, and made short again it is
+// as designed.
+TEST_F(Program, ResizedFundReportShowsMoreRows) {
+    TkWindow *report = open_fund_report();
+    ASSERT_NE(report, nullptr);
+    Form *f = form_of_window(report);
+    const FormItem *list = item_of(report, FUNDRPT_ID_LIST);
+    ASSERT_NE(list, nullptr);
+    QWidget *detail = control_widget(report, FUNDRPT_ID_DETAIL);
+    ASSERT_NE(detail, nullptr);
+    int rows = list->list.rows, width = report->width, height = report->height;
+    int button_top = detail->y();
+    ASSERT_GE(list->list.count, rows + 4);
+    QSize frame = report->sub->size();
+    struct {
+        int extra_pixels, extra_rows;
+    } cases[] = {{4 * f->row_height + f->row_height / 2, 4}, {f->row_height - 1, 0}, {0, 0}};
+    for (auto c : cases) {
+        report->sub->resize(frame + QSize(0, c.extra_pixels));
+        spin();
+        EXPECT_EQ(report->width, width) << c.extra_pixels;
+        EXPECT_EQ(report->height, height + c.extra_pixels) << c.extra_pixels;
+        EXPECT_EQ(list->list.rows, rows + c.extra_rows) << c.extra_pixels;
+        EXPECT_EQ(detail->y(), button_top + c.extra_rows * f->row_height) << c.extra_pixels;
+        EXPECT_TRUE(QRect(0, 0, report->width, report->height).contains(detail->geometry()));
+        // The bar pages by the rows shown, and the last row shown is drawn.
+        QScrollBar *bar = qobject_cast<QScrollBar *>(control_widget(report, FUNDRPT_ID_LIST));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->pageStep(), rows + c.extra_rows);
+        TkRect r = list->r;
+        int last = r.top + (rows + c.extra_rows) * f->row_height;
+        bool ink = false;
+        for (int x = r.left + 2 * f->col_width; x < r.left + 12 * f->col_width && !ink; x++)
+            for (int y = last - f->row_height; y < last && !ink; y++)
+                ink = pixel(report, x, y) != pixel(report, r.left + 2, last - 2);
+        EXPECT_TRUE(ink) << c.extra_pixels;
+    }
+    // Maximised it shows as many as the work area holds.
+    report->sub->showMaximized();
+    spin();
+    EXPECT_GT(list->list.rows, rows + 4);
+}
+
+// The graph window scales its picture: twice the size, twice the drawing.
+TEST_F(Program, ResizedGraphScalesItsPicture) {
+    choose(769);
+    TkWindow *savings = tk_active_window();
+    ASSERT_NE(savings, nullptr);
+    type_into(savings, PROJ_ID_START, "10000");
+    type_into(savings, PROJ_ID_PERIODIC, "100");
+    type_into(savings, PROJ_ID_RATE, "7");
+    type_into(savings, PROJ_ID_PERIODS, "20");
+    QTest::keyClick(savings->view, Qt::Key_Tab);
+    spin();
+    ASSERT_TRUE(press(savings, "Recalc"));
+    ASSERT_TRUE(press(savings, "Graph"));
+    TkWindow *graph = tk_active_window();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(tk_window_kind(graph), TK_WINDOW_GRAPH);
+    // What is drawn in other colours than the background's: its bounds.
+    auto drawn = [](TkWindow *w) {
+        QRect box;
+        QRgb back = pixel(w, 1, 1);
+        for (int y = 0; y < w->height; y++)
+            for (int x = 0; x < w->width; x++)
+                if (pixel(w, x, y) != back) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    QRect before = drawn(graph);
+    ASSERT_FALSE(before.isEmpty());
+    int width = graph->width, height = graph->height;
+    graph->sub->resize(graph->sub->size() + QSize(width, height));
+    spin();
+    ASSERT_EQ(graph->width, 2 * width);
+    ASSERT_EQ(graph->height, 2 * height);
+    QRect after = drawn(graph);
+    EXPECT_NEAR(after.width(), 2 * before.width(), before.width() / 10);
+    EXPECT_NEAR(after.height(), 2 * before.height(), before.height() / 10);
+    EXPECT_NEAR(after.left(), 2 * before.left(), 8);
 }
