@@ -4,6 +4,8 @@
 #include "support/leftovers.h"
 #include "support/messages.h"
 #include "support/regfile.h"
+#include "support/resources.h"
+#include "support/textfill.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -64,24 +66,26 @@ int proj_save_target(const char *path, char *why, size_t size) {
     struct stat st;
     if (lstat(path, &st) != 0) {
         if (errno == ENOENT) return PROJ_TARGET_NEW;
-        if (why) snprintf(why, size, "'%s' cannot be used: %s.", name, strerror(errno));
+        if (why)
+            text_fill(why, size, res_string_required(PROJ_TEXT_CANNOT_USE), name, strerror(errno));
         return PROJ_TARGET_REFUSED;
     }
-    const char *what = nullptr;
+    int what = 0;
     if (S_ISDIR(st.st_mode))
-        what = "is a folder";
+        what = PROJ_TEXT_FOLDER;
     else if (S_ISLNK(st.st_mode))
-        what = "is a link";
+        what = PROJ_TEXT_LINK;
     else if (!S_ISREG(st.st_mode))
-        what = "is a device or other special file";
+        what = PROJ_TEXT_SPECIAL;
     else if (!is_projection_file(path, st))
-        what = "is not a projection file";
+        what = PROJ_TEXT_NOT_PROJECTION;
     if (what) {
         if (why)
-            snprintf(why, size, "'%s' %s and is not replaced. Choose another name.", name, what);
+            text_fill(why, size, res_string_required(PROJ_TEXT_REFUSED), name,
+                      res_string_required(what));
         return PROJ_TARGET_REFUSED;
     }
-    if (why) snprintf(why, size, "'%s' already exists. Replace it?", name);
+    if (why) text_fill(why, size, res_string_required(PROJ_TEXT_REPLACE), name);
     return PROJ_TARGET_REPLACE;
 }
 

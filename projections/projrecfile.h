@@ -24,8 +24,18 @@ int proj_file_write(const char *path, ProjectionRecord *rec);
 //   PROJ_TARGET_REFUSED  something else is there (a database, the settings
 //                        file, a document, a folder, a link, a device): never
 //                        replaced.
-// why (size bytes) receives the question or the refusal to show.
+// why (size bytes) receives the question or the refusal to show, made from
+// the texts below.
 enum { PROJ_TARGET_NEW = 0, PROJ_TARGET_REPLACE = 1, PROJ_TARGET_REFUSED = 2 };
+enum {
+    PROJ_TEXT_REPLACE = 620,        // "'%s' already exists. Replace it?"
+    PROJ_TEXT_REFUSED = 621,        // "'%s' %s and is not replaced. Choose another name."
+    PROJ_TEXT_CANNOT_USE = 622,     // "'%s' cannot be used: %s." (the system's reason)
+    PROJ_TEXT_FOLDER = 623,         // "is a folder"
+    PROJ_TEXT_LINK = 624,           // "is a link"
+    PROJ_TEXT_SPECIAL = 625,        // "is a device or other special file"
+    PROJ_TEXT_NOT_PROJECTION = 626, // "is not a projection file"
+};
 int proj_save_target(const char *path, char *why, size_t size);
 
 // The file name part of path, cut to fit the record's name field.

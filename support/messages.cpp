@@ -1,7 +1,6 @@
 // messages: message table lookup, the fatal path and the debug file.
 #include "support/messages.h"
 
-#include "toolkit/toolkit.h"
 #include "support/resources.h"
 #include "support/userdirs.h"
 
@@ -15,6 +14,7 @@
 static char message_buffer[256];
 static bool fatal_showing = false;
 static FatalTrap fatal_trap = nullptr;
+static FatalShow fatal_show = nullptr;
 static bool debug_started = false;
 static FILE *debug_file = nullptr;
 
@@ -28,6 +28,10 @@ void fatal_set_trap(FatalTrap trap) {
     fatal_trap = trap;
 }
 
+void fatal_set_show(FatalShow show) {
+    fatal_show = show;
+}
+
 // Shows text once and ends the process (or hands over to the test trap).
 [[noreturn]] static void fatal_stop(int status, const char *text) {
     if (fatal_trap) {
@@ -36,7 +40,11 @@ void fatal_set_trap(FatalTrap trap) {
     }
     if (!fatal_showing) {
         fatal_showing = true;
-        tk_fatal_box("%s", text);
+        debug_print("fatal: %s\n", text);
+        if (fatal_show)
+            fatal_show(text);
+        else
+            fprintf(stderr, "fatal: %s\n", text);
     }
     exit(status);
 }

@@ -1,7 +1,8 @@
 // messages: numbered message texts, fatal stops, assertion failures, debug output.
 //
-// Message n is string 9198 + 2n. A fatal stop shows its text in the toolkit's
-// fatal box and ends the process with exit status n. Assertion failures in the
+// Message n is string 9198 + 2n. A fatal stop shows its text where the
+// fatal_set_show hook sends it (the toolkit's fatal box once a port has
+// started) and ends the process with exit status n. Assertion failures in the
 // library modules show "Assertion failed: file %s, line %d" naming the module
 // and end the process with PVN_ASSERT_STATUS.
 #pragma once
@@ -70,6 +71,13 @@ template <class... A> [[noreturn]] void fatal_message(int n, A... a) {
         if (!(cond)) fatal_assert(module, __LINE__);                                               \
     } while (0)
 
+// Where a fatal stop shows its text. The window model installs the toolkit's
+// fatal box when a port starts it (wm_start); until then, and in programs
+// that start no port, the text goes to standard error. The text is written to
+// the debug file (debug_print) either way.
+typedef void (*FatalShow)(const char *text);
+void fatal_set_show(FatalShow show);
+
 // Test and fuzzing hook: when set, a fatal stop calls trap(status, text)
 // instead of ending the process. The trap must not return (it longjmps or
 // throws out of the test); if it does return, the process ends as usual.
@@ -83,5 +91,6 @@ void fatal_set_trap(FatalTrap trap);
 // in the data folder.
 void debug_print(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// Forgets the debug and fatal state (tests only: a fresh start in one process).
+// Forgets the debug and fatal state but the show hook (tests only: a fresh
+// start in one process).
 void messages_reset_for_tests(void);

@@ -130,6 +130,11 @@ TkEvent tk_event(int kind, TkWindow *window);
 int app_startup(void);
 int app_main_event(TkWindow *window, TkEvent *event);
 void app_shutdown(void);
+// What a save dialog may do with path for one of the program's own file
+// types: TK_SAVE_NEW, TK_SAVE_REPLACE or TK_SAVE_REFUSED with the question or
+// the reason in why, as tk_save_target describes. -1 for a type the program
+// does not know.
+int app_save_target(const char *path, const char *type, char *why, int size);
 // The program's name: window title, message box caption, settings and database name.
 #define TK_PROGRAM_NAME "PVN"
 
@@ -373,7 +378,8 @@ int tk_file_open_dialog(const char *title, const char *type, char *name, int siz
 int tk_file_save_dialog(const char *prompt, const char *type, const char *suggested, char *name,
                         int size);
 // Defined by the core for the ports' save dialogs: whether the dialog may hand
-// back path for a file of type. TK_SAVE_NEW: nothing is there. TK_SAVE_REPLACE:
+// back path for a file of type (the program's app_save_target answers for its
+// own types; of any other, only a new file). TK_SAVE_NEW: nothing is there. TK_SAVE_REPLACE:
 // a file of that type is there; the dialog asks the question in why ("'NAME'
 // already exists. Replace it?") with the answer that keeps the file as the
 // default. TK_SAVE_REFUSED: anything else is there (another program's file, a
@@ -462,6 +468,7 @@ enum {
     TK_TEXT_PRINT_ERROR = 9056,     // "Printing error."
     TK_TEXT_PRINTING = 9057,        // "Printing %s..." (the cancel box)
     TK_TEXT_NO_LOCK = 9058,         // "'%s' cannot make its lock in a folder of its own."
+    TK_TEXT_NOT_REPLACED = 9059,    // "'%s' already exists and is not replaced. ..."
 };
 // The message of a TK_PRINT_* status (nullptr for TK_PRINT_OK).
 const char *tk_print_status_text(int status);

@@ -3,8 +3,7 @@
 
 #include "support/resources.h"
 #include "support/strlist.h"
-
-#include "projections/projrecfile.h"
+#include "support/textfill.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,14 +57,14 @@ const char *tk_print_status_text(int status) {
 int tk_save_target(const char *path, const char *type, char *why, int size) {
     if (why && size > 0) why[0] = 0;
     if (!path || !*path) return TK_SAVE_REFUSED;
-    if (type && strcmp(type, "PVN") == 0)
-        return proj_save_target(path, why, size > 0 ? (size_t)size : 0);
+    int own = app_save_target(path, type ? type : "", why, size);
+    if (own >= 0) return own;
     // A type the program does not know how to recognise: only a new file.
     struct stat st;
     if (lstat(path, &st) != 0) return TK_SAVE_NEW;
     const char *slash = strrchr(path, '/');
     if (why && size > 0)
-        snprintf(why, (size_t)size, "'%s' already exists and is not replaced. Choose another name.",
-                 slash ? slash + 1 : path);
+        text_fill(why, (size_t)size, res_string_required(TK_TEXT_NOT_REPLACED),
+                  slash ? slash + 1 : path);
     return TK_SAVE_REFUSED;
 }

@@ -2,6 +2,7 @@
 // merging, once for every port (see toolkit/window_model.h).
 #include "toolkit/window_model.h"
 
+#include "support/messages.h"
 #include "support/strlist.h"
 
 #include <algorithm>
@@ -54,6 +55,10 @@ void collect(void) {
 
 void changed(void) {
     if (M.ops.changed) M.ops.changed();
+}
+
+void show_in_fatal_box(const char *text) {
+    tk_fatal_box("%s", text);
 }
 
 TkWindow *front_visible(void) {
@@ -115,6 +120,8 @@ void queue_event(TkWindow *w, const TkEvent &e) {
 
 void wm_start(const WmPortOps *ops, TkWindow *main) {
     wm_reset(0);
+    // From here on a fatal stop shows the port's fatal box.
+    fatal_set_show(show_in_fatal_box);
     M.ops = *ops;
     M.main = main;
     if (main) {

@@ -3,15 +3,12 @@
 // them (terminal) or answer them (headless); this file keeps their state.
 #include "ports/cell/cell.h"
 
-#include "support/messages.h"
-
 #include <cstdio>
 #include <cstring>
 
 void cell_box(const char *kind, const char *format, va_list ap) {
     char text[1024];
     vsnprintf(text, sizeof text, format, ap);
-    if (strcmp(kind, "fatal") == 0) debug_print("fatal: %s\n", text);
     const CellHooks *h = cell_hooks();
     if (h->box) h->box(kind, text);
 }

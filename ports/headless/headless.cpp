@@ -10,7 +10,6 @@
 #include "ports/headless/headless.h"
 
 #include "ports/cell/cell.h"
-#include "support/messages.h"
 #include "support/strlist.h"
 #include "support/utf8.h"
 
@@ -70,7 +69,6 @@ void hook_box(const char *kind, const char *text) {
 void hl_record_box(const char *kind, const char *format, va_list ap) {
     char text[1024];
     vsnprintf(text, sizeof text, format, ap);
-    if (strcmp(kind, "fatal") == 0) debug_print("fatal: %s\n", text);
     hook_box(kind, text);
 }
 

@@ -11,7 +11,6 @@
 #include "ports/qt/qt_port.h"
 
 #include "support/leftovers.h"
-#include "support/messages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,7 +104,6 @@ void tk_fatal_box(const char *format, ...) {
     va_start(ap, format);
     std::string text = vformat(format, ap);
     va_end(ap);
-    debug_print("fatal: %s\n", text.c_str());
     fprintf(stderr, "%s fatal: %s\n", TK_PROGRAM_NAME, text.c_str());
     show_box(QMessageBox::Critical, text);
 }

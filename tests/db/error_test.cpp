@@ -1,6 +1,7 @@
 // Engine failures: fatal stops and their exit status, the dump file ring,
 // injected I/O faults, corrupt dictionaries and data files.
 #include "db/dbfile.h"
+#include "ports/headless/headless.h"
 #include "support/memory.h"
 #include "tests/common/testdir.h"
 #include "tests/db/dbtest.h"
@@ -73,6 +74,9 @@ void install_faults(void) {
 // ---- Fatal stops exit with the message number ----
 
 TEST(DbFatalDeath, ExitStatusIsTheMessageNumber) {
+    // The test port started, as a port is in the program: the stops show in its
+    // fatal box.
+    ASSERT_TRUE(hl_reset());
     TempDir dir;
     write_schema_t();
     EXPECT_EXIT(
@@ -110,6 +114,9 @@ TEST(DbFatalDeath, ExitStatusIsTheMessageNumber) {
 }
 
 TEST(DbFatalDeath, FullDiskWhileExtending) {
+    // The test port started, as a port is in the program: the stops show in its
+    // fatal box.
+    ASSERT_TRUE(hl_reset());
     TempDir dir;
     write_schema_t(".", 1024, 2);
     EXPECT_EXIT(

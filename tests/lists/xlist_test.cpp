@@ -1,5 +1,6 @@
 // Typed value lists: item types, insertion order, moves, nesting, failures.
 #include "lists/xlist.h"
+#include "ports/headless/headless.h"
 #include "support/memory.h"
 
 #include <cstring>
@@ -155,6 +156,9 @@ TEST(XList, ReadingAsAWiderTypeStaysInsideTheItem) {
 using XListDeath = testing::Test;
 
 TEST(XListDeath, AbsentItemsAndListsStopWithTheModuleNamed) {
+    // The test port started, as a port is in the program: the stops show in its
+    // fatal box.
+    ASSERT_TRUE(hl_reset());
     XList *l = xl_new();
     EXPECT_EXIT(xl_int16(l, nullptr), testing::ExitedWithCode(70),
                 "Assertion failed: file xlist, line [0-9]+");

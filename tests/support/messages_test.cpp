@@ -1,5 +1,6 @@
 // Message texts and fatal stops.
 #include "toolkit/toolkit.h"
+#include "ports/headless/headless.h"
 #include "support/messages.h"
 #include "tests/common/testdir.h"
 
@@ -15,10 +16,23 @@ TEST(Messages, TextByNumber) {
 }
 
 TEST(MessagesDeath, FatalExitsWithMessageNumber) {
+    // The test port started, as a port is in the program: the stops show in its
+    // fatal box.
+    ASSERT_TRUE(hl_reset());
     EXPECT_EXIT(fatal_message(15, "PVN.d01"), testing::ExitedWithCode(15),
                 "Fatal error: Error writing file 'PVN.d01.'");
     // A number the table has no text for still stops with something to read.
     EXPECT_EXIT(fatal_message(150), testing::ExitedWithCode(150), "Error 150\\.");
+}
+
+// Without a port the text of a stop goes to standard error; once a port has
+// started, to the port's fatal box (the test port's also prints "PVN fatal:").
+TEST(MessagesDeath, AStopShowsInThePortsBoxOnceAPortHasStarted) {
+    fatal_set_show(nullptr);
+    EXPECT_EXIT(fatal_message(7), testing::ExitedWithCode(7), "^fatal: Fatal error: Out of memory");
+    ASSERT_TRUE(hl_reset());
+    EXPECT_EXIT({ fatal_message(7); }, testing::ExitedWithCode(7),
+                "^PVN fatal: Fatal error: Out of memory");
 }
 
 // The debug file of a fatal stop goes to the user's cache folder, not into
