@@ -1,5 +1,5 @@
 // bench_db_walk: a set walk over 30,000 member records in 1,000 owners, reading
-// two fields of each member, through the engine with its default cache of 20
+// two fields of each member (in one d_crreadv), through the engine with its default cache of 20
 // pages, against the same walk in SQLite (one statement over an index covering
 // the walk, the whole file mapped and cached) over the same data. Both
 // databases are files in one temporary directory.
@@ -118,8 +118,9 @@ void BM_EngineWalk(benchmark::State &state) {
             for (int m = d_findfm(S_MEMBERS); m == S_OKAY; m = d_findnm(S_MEMBERS)) {
                 int32_t amount;
                 float rate;
-                d_crread(F_AMOUNT, &amount);
-                d_crread(F_RATE, &rate);
+                const DbFieldRead reads[] = {{F_AMOUNT, &amount, (int)sizeof amount},
+                                             {F_RATE, &rate, (int)sizeof rate}};
+                d_crreadv(2, reads);
                 sum += amount + (long long)rate;
                 count++;
             }

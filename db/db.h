@@ -113,6 +113,17 @@ int16_t d_recread(void *buffer);
 // Copies one field of curr_rec into buffer (the field's size; -7: none, -5:
 // a field of another record type).
 int16_t d_crread(int field, void *buffer);
+// Several fields of curr_rec in one operation: each into its own buffer of
+// `size` bytes, the field's bytes cut to that size and the rest of the buffer
+// cleared, so a buffer never takes more than its size. -7: none; -5: a field
+// out of range or of another record type, or a negative count or size (then
+// no buffer is written).
+struct DbFieldRead {
+    int field;
+    void *buffer;
+    int size;
+};
+int16_t d_crreadv(int count, const DbFieldRead *reads);
 // Makes curr_rec the set's current owner and clears its current member
 // (-7: none, -18: not of the set's owner type).
 int16_t d_setor(int set);

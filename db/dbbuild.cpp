@@ -298,18 +298,6 @@ int dbb_data_size(const DbbSchema *s, int rectype) {
     return l.records[(size_t)rectype].length - l.records[(size_t)rectype].data;
 }
 
-int dbb_slot_offset(const DbbSchema *s, int field) {
-    Layout l;
-    if (field < 0 || field >= (int)s->fields.size() || !layout(s, &l)) return -1;
-    return l.fields[(size_t)field].offset;
-}
-
-int dbb_data_offset(const DbbSchema *s, int field) {
-    Layout l;
-    if (field < 0 || field >= (int)s->fields.size() || !layout(s, &l)) return -1;
-    return l.fields[(size_t)field].offset - l.records[(size_t)l.fields[(size_t)field].rectype].data;
-}
-
 const char *dbb_error(void) {
     return last_error.c_str();
 }

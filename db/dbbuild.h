@@ -62,9 +62,7 @@ int dbb_sort(DbbSchema *s, int set, int rectype, int field);
 // (its name plus ".jnl"). Returns 0 or -1.
 int dbb_write(const DbbSchema *s, const char *dir, const char *dbname);
 
-// Layout queries (valid once all types, fields and sets are added):
+// Layout query (valid once all types, fields and sets are added):
 int dbb_data_size(const DbbSchema *s, int rectype); // bytes d_recread copies
-int dbb_data_offset(const DbbSchema *s, int field); // field's offset within the data
-int dbb_slot_offset(const DbbSchema *s, int field); // field's offset within the slot
 
 const char *dbb_error(void);

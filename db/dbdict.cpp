@@ -17,12 +17,7 @@ int db_pages_wanted = DB_DEFAULT_PAGES; // d_setpages
 
 // ---- Traceback ----
 
-void db_enter(const char *name) {
-    if (db.trace_depth < DB_TRACE_MAX) db.trace[db.trace_depth] = name;
-    db.trace_depth++;
-}
-
-int16_t db_leave(int16_t status) {
+int16_t db_leave_last(int16_t status) {
     if (db.trace_depth == 0)
         fputs("\ntrace back stack underflow\n", stdout);
     else
@@ -154,14 +149,19 @@ int16_t db_error(int code) {
         db.latched)
         return (int16_t)code;
     // After a failed write that will be rolled back, whatever follows from it
-    // in the same operation is returned as well.
-    if (db.failed) return (int16_t)code;
+    // in the same operation is returned as well; so is an error met in bytes
+    // read in place after a mapped read faulted, which the read operation
+    // then reads again through the cache.
+    if (db.failed || (db.in_place && dbf_faulted)) return (int16_t)code;
     if ((code == S_NOSPACE || code == S_BADWRITE || code == S_INUSE) && db.recover_writes &&
         db.open && !db.rolling_back) {
         db.failed = (int16_t)code;
         return (int16_t)code;
     }
     db.latched = (int16_t)code;
+    // Nothing after a fatal stop reads in place (a trap may go on from here).
+    db.in_place = false;
+    dbf_guarding = 0;
     db_write_dump();
     switch (code) {
     case S_BADWRITE:
@@ -511,5 +511,8 @@ void d_reset(void) {
     db.open = false;
     db.latched = 0;
     db.trace_depth = 0;
+    db.in_place = false;
+    dbf_guarding = 0;
+    dbf_faulted = 0;
     db_status = 0;
 }

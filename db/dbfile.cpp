@@ -4,7 +4,6 @@
 #include "support/regfile.h"
 
 #include <cerrno>
-#include <csetjmp>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -14,7 +13,9 @@
 #include <unistd.h>
 
 uint32_t dbf_map_epoch = 0;
-thread_local sigjmp_buf *dbf_guard = nullptr;
+volatile sig_atomic_t dbf_guarding = 0;
+volatile sig_atomic_t dbf_faulted = 0;
+bool dbf_guard_on = false;
 
 // ---- Reads through a mapping ----
 //
@@ -25,8 +26,9 @@ thread_local sigjmp_buf *dbf_guard = nullptr;
 // mapped at its first read, as long as it is then; reads past that length,
 // and files that cannot be mapped, use pread. Truncating or closing a file
 // drops its mapping first. A file cut short by another program while it is
-// mapped makes a read of it fault (SIGBUS); the guards below turn that fault
-// into a fall-back to pread, which then reports the short file as usual.
+// mapped makes a read of it fault (SIGBUS); under a guard the handler puts
+// zero pages in place of the lost ones and notes the fault, and the reader
+// then reads again through pread, which reports the short file as usual.
 namespace {
 
 struct FileMap {
@@ -58,17 +60,25 @@ bool in_a_mapping(const void *addr) {
 }
 
 void on_sigbus(int sig, siginfo_t *info, void *context) {
-    sigjmp_buf *jump = dbf_guard;
-    if (jump && in_a_mapping(info->si_addr)) {
-        dbf_guard = nullptr;
-        siglongjmp(*jump, 1);
+    (void)sig;
+    (void)context;
+    if (dbf_guarding && in_a_mapping(info->si_addr)) {
+        // The lost page reads as zeros until the mapping goes: the faulting
+        // read goes on, and the reader sees dbf_faulted and reads again.
+        long size = sysconf(_SC_PAGESIZE);
+        uintptr_t page = (uintptr_t)info->si_addr & ~(uintptr_t)(size - 1);
+        void *p = mmap((void *)page, (size_t)size, PROT_READ,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (p != MAP_FAILED) {
+            dbf_faulted = 1;
+            return;
+        }
     }
     // Not a guarded read of a mapping: put back the handler found before and
     // return, so the faulting instruction runs again under it.
-    (void)sig;
-    (void)context;
     sigaction(SIGBUS, &g_old_bus, nullptr);
     g_guard_installed = false;
+    dbf_guard_on = false;
 }
 
 // False when the guard cannot be installed: the caller then uses pread.
@@ -87,16 +97,14 @@ bool install_guard(void) {
 // Copies n mapped bytes; false when the mapping faulted.
 bool guarded_copy(void *buf, const uint8_t *from, size_t n) {
     if (!install_guard()) return false;
-    sigjmp_buf here;
-    sigjmp_buf *outer = dbf_guard;
-    if (sigsetjmp(here, 0) != 0) {
-        dbf_guard = outer;
-        return false;
-    }
-    dbf_guard = &here;
+    sig_atomic_t outer = dbf_guarding, faulted = dbf_faulted;
+    dbf_faulted = 0;
+    dbf_guarding = 1;
     memcpy(buf, from, n);
-    dbf_guard = outer;
-    return true;
+    dbf_guarding = outer;
+    bool ok = !dbf_faulted;
+    dbf_faulted = faulted;
+    return ok;
 }
 
 const FileMap *map_of(int fd) {
@@ -220,6 +228,7 @@ const DbFileOps *dbf_default_ops(void) {
 
 void dbf_set_ops(const DbFileOps *ops) {
     dbf = ops ? ops : &default_ops;
+    dbf_guard_on = dbf == &default_ops && g_guard_installed;
 }
 
 long dbf_read_full(int fd, void *buf, size_t n, int64_t offset) {
@@ -250,8 +259,9 @@ const uint8_t *dbf_view(int fd, int64_t offset, size_t n) {
     return m->base + offset;
 }
 
-bool dbf_guard_ready(void) {
-    return dbf == &default_ops && install_guard();
+bool dbf_guard_install(void) {
+    dbf_guard_on = dbf == &default_ops && install_guard();
+    return dbf_guard_on;
 }
 
 void dbf_drop_maps(void) {

@@ -4,7 +4,7 @@
 // and crashes; the default table uses open/pread/pwrite/fsync directly.
 #pragma once
 
-#include <csetjmp>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,13 +53,19 @@ long dbf_write_full(int fd, const void *buf, size_t n, int64_t offset);
 const uint8_t *dbf_view(int fd, int64_t offset, size_t n);
 // Counts the mappings dropped.
 extern uint32_t dbf_map_epoch;
-// A guard is a sigjmp_buf that dbf_guard points to while mapped bytes are
-// read: a fault there (the file cut short by another program while mapped)
-// clears dbf_guard and jumps to it with the value 1. The reader sets
-// dbf_guard back to what it was on either path, and after a fault calls
-// dbf_drop_maps, so what runs next reads the files as they are now.
-// dbf_guard_ready says whether guards work (the default table is in use and
-// the fault handler is installed); without them nothing may be read in place.
-extern thread_local sigjmp_buf *dbf_guard;
-bool dbf_guard_ready(void);
+// Mapped bytes are read only while dbf_guarding is set. A fault there (the
+// file cut short by another program while mapped) does not stop the program:
+// the lost pages of the mapping read as zeros from then on and dbf_faulted is
+// set. A reader that finds dbf_faulted set after its reads clears it, forgets
+// what it read, calls dbf_drop_maps and reads again, so what runs then reads
+// the files as they are now. dbf_guard_ready says whether guards work (the
+// default table is in use and the fault handler is installed); without them
+// nothing may be read in place.
+extern volatile sig_atomic_t dbf_guarding;
+extern volatile sig_atomic_t dbf_faulted;
+extern bool dbf_guard_on; // the default table is in use and the handler installed
+bool dbf_guard_install(void);
+inline bool dbf_guard_ready(void) {
+    return dbf_guard_on || dbf_guard_install();
+}
 void dbf_drop_maps(void);

@@ -90,8 +90,20 @@ extern DbState db;
 // Stores code in db_status; quiet codes are returned, all others latch, dump
 // and stop the program.
 int16_t db_error(int code);
-void db_enter(const char *name);
-int16_t db_leave(int16_t status); // pops the trace name, stores and returns status
+inline void db_enter(const char *name) {
+    if (db.trace_depth < DB_TRACE_MAX) db.trace[db.trace_depth] = name;
+    db.trace_depth++;
+}
+// db_leave after a failed write (rolled back when the outermost name goes)
+// or with no name entered.
+int16_t db_leave_last(int16_t status);
+// Pops the trace name, stores and returns status.
+inline int16_t db_leave(int16_t status) {
+    if (db.trace_depth == 0 || db.failed) return db_leave_last(status);
+    db.trace_depth--;
+    db_status = status;
+    return status;
+}
 void db_write_dump(void);
 // Frees dictionary and currency tables (no file access).
 void db_free_tables(void);

@@ -15,30 +15,39 @@ static bool bad_set(int set) {
 }
 
 // Runs the body of a read operation with pages that are not resident read in
-// place from the files' mappings, under a guard. A body changes the currency
-// only after its last read, so when a mapped read faults (a file cut short by
-// another program) it runs again from the start, every page then read through
-// the cache, which reports the short file as any read does.
-template <typename Body> static int16_t read_op(Body body) {
+// place from the files' mappings, under a guard. When a mapped read faults (a
+// file cut short by another program) the body has read zeros for the lost
+// bytes: the currency it may have changed (curr_rec, and the set's currency
+// when it names one) is put back and it runs again from the start, every page
+// then read through the cache, which reports the short file as any read does.
+template <typename Body> static int16_t read_op(int set, Body body) {
     if (!dbf_guard_ready()) return body();
-    // Read operations never run inside another guard (a fatal error may have
-    // left one behind: it is forgotten here).
-    sigjmp_buf here;
-    int depth = db.trace_depth;
-    if (sigsetjmp(here, 0) != 0) {
-        dbf_guard = nullptr;
-        db.in_place = false;
-        db.view_key = -1;
-        dbf_drop_maps();
-        db.trace_depth = depth;
-        return body();
+    DB_ADDR rec = db.curr_rec, own = 0, mem = 0;
+    int32_t steps = 0, limit = 0;
+    bool keep_set = db.open && !bad_set(set);
+    if (keep_set) {
+        own = db.curr_own[set];
+        mem = db.curr_mem[set];
+        steps = db.walk_steps[set];
+        limit = db.walk_limit[set];
     }
-    dbf_guard = &here;
     db.in_place = true;
+    dbf_guarding = 1;
     int16_t status = body();
+    dbf_guarding = 0;
     db.in_place = false;
-    dbf_guard = nullptr;
-    return status;
+    if (!dbf_faulted) return status;
+    dbf_faulted = 0;
+    db.view_key = -1;
+    dbf_drop_maps();
+    db.curr_rec = rec;
+    if (keep_set) {
+        db.curr_own[set] = own;
+        db.curr_mem[set] = mem;
+        db.walk_steps[set] = steps;
+        db.walk_limit[set] = limit;
+    }
+    return body();
 }
 
 int16_t d_crget(DB_ADDR *addr) {
@@ -74,7 +83,7 @@ static int16_t crset_body(const DB_ADDR *addr) {
 
 int16_t d_crset(const DB_ADDR *addr) {
     db_enter("d_crset");
-    return db_leave(read_op([&] { return crset_body(addr); }));
+    return db_leave(read_op(-1, [&] { return crset_body(addr); }));
 }
 
 static int16_t crtype_body(int16_t *rectype) {
@@ -86,7 +95,7 @@ static int16_t crtype_body(int16_t *rectype) {
 
 int16_t d_crtype(int16_t *rectype) {
     db_enter("d_crtype");
-    return db_leave(read_op([&] { return crtype_body(rectype); }));
+    return db_leave(read_op(-1, [&] { return crtype_body(rectype); }));
 }
 
 static int16_t recsize_body(int rectype, int16_t *size) {
@@ -115,7 +124,7 @@ static int16_t recread_body(void *buffer) {
 
 int16_t d_recread(void *buffer) {
     db_enter("d_recread");
-    return db_leave(read_op([&] { return recread_body(buffer); }));
+    return db_leave(read_op(-1, [&] { return recread_body(buffer); }));
 }
 
 static int16_t crread_body(int field, void *buffer) {
@@ -131,7 +140,54 @@ static int16_t crread_body(int field, void *buffer) {
 
 int16_t d_crread(int field, void *buffer) {
     db_enter("d_crread");
-    return db_leave(read_op([&] { return crread_body(field, buffer); }));
+    return db_leave(read_op(-1, [&] { return crread_body(field, buffer); }));
+}
+
+// Copies n bytes; the short lengths of most fields without a library call.
+static inline void copy_bytes(uint8_t *to, const uint8_t *from, size_t n) {
+    if (n > 16) {
+        memcpy(to, from, n);
+    } else if (n >= 8) {
+        memcpy(to, from, 8);
+        memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        memcpy(to, from, 4);
+        memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n >= 2) {
+        memcpy(to, from, 2);
+        memcpy(to + n - 2, from + n - 2, 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
+static int16_t crreadv_body(int count, const DbFieldRead *reads) {
+    DB_CHECK_OPEN();
+    if (count < 0) return db_error(S_INVFLD);
+    for (int i = 0; i < count; i++)
+        if (reads[i].field < 0 || reads[i].field >= db.hdr.field_count || reads[i].size < 0)
+            return db_error(S_INVFLD);
+    if (db.curr_rec == 0) return db_error(S_NOCR);
+    const uint8_t *slot;
+    int16_t type;
+    int16_t st = r_viewrec(db.curr_rec, &slot, &type);
+    if (st != S_OKAY) return st;
+    for (int i = 0; i < count; i++)
+        if (db.fields[reads[i].field].rectype != type) return db_error(S_INVFLD);
+    for (int i = 0; i < count; i++) {
+        const DbFieldEntry &f = db.fields[reads[i].field];
+        size_t size = (size_t)reads[i].size;
+        size_t n = f.length < 0 ? 0 : (size_t)f.length < size ? (size_t)f.length : size;
+        uint8_t *out = (uint8_t *)reads[i].buffer;
+        copy_bytes(out, slot + f.offset, n);
+        if (n < size) memset(out + n, 0, size - n);
+    }
+    return S_OKAY;
+}
+
+int16_t d_crreadv(int count, const DbFieldRead *reads) {
+    db_enter("d_crreadv");
+    return db_leave(read_op(-1, [&] { return crreadv_body(count, reads); }));
 }
 
 static int16_t setor_body(int set) {
@@ -150,7 +206,7 @@ static int16_t setor_body(int set) {
 
 int16_t d_setor(int set) {
     db_enter("d_setor");
-    return db_leave(read_op([&] { return setor_body(set); }));
+    return db_leave(read_op(set, [&] { return setor_body(set); }));
 }
 
 // Reads the set pointer of the set's current owner.
@@ -175,7 +231,7 @@ static int16_t members_body(int set, int32_t *count) {
 
 int16_t d_members(int set, int32_t *count) {
     db_enter("d_members");
-    return db_leave(read_op([&] { return members_body(set, count); }));
+    return db_leave(read_op(set, [&] { return members_body(set, count); }));
 }
 
 static int16_t findfm_body(int set) {
@@ -200,7 +256,7 @@ static int16_t findfm_body(int set) {
 
 int16_t d_findfm(int set) {
     db_enter("d_findfm");
-    return db_leave(read_op([&] { return findfm_body(set); }));
+    return db_leave(read_op(set, [&] { return findfm_body(set); }));
 }
 
 static int16_t findnm_body(int set) {
@@ -241,5 +297,5 @@ static int16_t findnm_body(int set) {
 
 int16_t d_findnm(int set) {
     db_enter("d_findnm");
-    return db_leave(read_op([&] { return findnm_body(set); }));
+    return db_leave(read_op(set, [&] { return findnm_body(set); }));
 }

@@ -195,13 +195,14 @@ bool load_funds(void) {
             if (reached >= m) fatal_message(MSG_DB_ERROR, S_SYSERR);
             FundEntry *e = &g_funds[reached++];
             d_crget(&e->address);
-            memcpy(measure, read_field(MF_FLD_MEASURES, sizeof measure), sizeof measure);
-            memcpy(&e->objective, read_field(MF_FLD_OBJECTIVE, sizeof e->objective),
-                   sizeof e->objective);
+            DbFieldRead reads[] = {{MF_FLD_MEASURES, measure, (int)sizeof measure},
+                                   {MF_FLD_OBJECTIVE, &e->objective, (int)sizeof e->objective}};
+            d_crreadv(2, reads);
             e->family = (int16_t)f;
             d_setor(MF_SET_RANK);
             if (d_findfm(MF_SET_RANK) == S_OKAY) {
-                memcpy(e->rank, read_field(MF_FLD_RANKS, sizeof e->rank), sizeof e->rank);
+                DbFieldRead read = {MF_FLD_RANKS, e->rank, (int)sizeof e->rank};
+                d_crreadv(1, &read);
             } else {
                 for (int k = 0; k < MF_MEASURES; k++)
                     e->rank[k] = 0x7FFF; // no rank record: listed after every other fund
@@ -409,8 +410,9 @@ MfFamilyRecord mf_family_record(int family) {
 char *mf_fund_name(int fund, char *dest) {
     check_fund(fund, __LINE__);
     current_fund(fund);
-    copy_bounded(dest, (const char *)read_field(MF_FLD_FUND_NAME, MF_FUND_NAME_SIZE),
-                 MF_FUND_NAME_SIZE);
+    DbFieldRead read = {MF_FLD_FUND_NAME, dest, MF_FUND_NAME_SIZE};
+    d_crreadv(1, &read);
+    dest[strnlen(dest, MF_FUND_NAME_SIZE)] = '\0';
     return dest;
 }
 
@@ -418,16 +420,30 @@ void mf_fund_prefetch(int fund) {
     if (g_open && fund >= 0 && fund < g_fund_count) d_prefetch(g_funds[fund].address);
 }
 
-FundSummary mf_fund_summary(int fund) {
+namespace {
+// The summary's fields, and the name when name is set, in one read.
+FundSummary read_summary(int fund, char *name) {
     check_fund(fund, __LINE__);
     FundSummary s;
     memset(&s, 0, sizeof s);
     s.fund = (int16_t)fund;
     current_fund(fund);
-    memcpy(&s.group, read_field(MF_FLD_GROUP, sizeof s.group), sizeof s.group);
-    memcpy(&s.objective, read_field(MF_FLD_OBJECTIVE, sizeof s.objective), sizeof s.objective);
-    memcpy(s.measure, read_field(MF_FLD_MEASURES, sizeof s.measure), sizeof s.measure);
+    DbFieldRead reads[] = {{MF_FLD_GROUP, &s.group, (int)sizeof s.group},
+                           {MF_FLD_OBJECTIVE, &s.objective, (int)sizeof s.objective},
+                           {MF_FLD_MEASURES, s.measure, (int)sizeof s.measure},
+                           {MF_FLD_FUND_NAME, name, MF_FUND_NAME_SIZE}};
+    d_crreadv(name ? 4 : 3, reads);
+    if (name) name[strnlen(name, MF_FUND_NAME_SIZE)] = '\0';
     return s;
+}
+} // namespace
+
+FundSummary mf_fund_summary(int fund) {
+    return read_summary(fund, nullptr);
+}
+
+FundSummary mf_fund_read(int fund, char *name) {
+    return read_summary(fund, name);
 }
 
 MfFundDetail mf_fund_detail(int fund) {

@@ -221,6 +221,9 @@ char *mf_fund_name(int fund, char *dest);
 // out of their stored order asks a few funds ahead); any number is taken.
 void mf_fund_prefetch(int fund);
 FundSummary mf_fund_summary(int fund);
+// The summary and the name (into name, at least 65 bytes, always terminated)
+// read together, as mf_fund_summary and mf_fund_name give them.
+FundSummary mf_fund_read(int fund, char *name);
 // The fund's objective (field 17) as read at load: the screens test it
 // before reading a fund, so unwanted funds cost no database read.
 int mf_fund_objective(int fund);

@@ -167,8 +167,7 @@ int callback(int event, FormEvent *ev) {
 
 char *report_fund_line(int fund, char *dest, size_t size) {
     char name[MF_FUND_NAME_SIZE + 1];
-    mf_fund_name(fund, name);
-    FundSummary s = mf_fund_summary(fund);
+    FundSummary s = mf_fund_read(fund, name);
     return report_line_of(name, &s, dest, size);
 }
 

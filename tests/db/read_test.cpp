@@ -4,6 +4,7 @@
 #include "tests/db/dbtest.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -164,6 +165,70 @@ TEST(DbRead, WalkOrderAndRestart) {
     EXPECT_EQ(db_test_text, "Fatal error: Database error -5.");
 }
 
+// Several fields in one read: each buffer takes the field cut to its size
+// and is cleared past the field, never written past its size; a bad field,
+// size or count, or no current record, writes nothing.
+TEST(DbRead, SeveralFieldsInOneRead) {
+    TempDir dir;
+    write_schema_t();
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    DB_ADDR fund = add_fund(7, 123456, "a fund name");
+    ASSERT_EQ(d_flush(), S_OKAY); // each trapped stop below forgets what is not written
+    struct Case {
+        int field, size;
+        std::vector<uint8_t> want; // the buffer's first size + 2 bytes after the read
+    };
+    const uint8_t x = 0xAA; // the buffer before the read
+    const int32_t v = 123456;
+    const uint8_t *vb = (const uint8_t *)&v;
+    const std::vector<Case> cases = {
+        {F_KEY, 2, {7, 0, x, x}},
+        {F_VALUE, 4, {vb[0], vb[1], vb[2], vb[3], x, x}},
+        {F_VALUE, 2, {vb[0], vb[1], x, x}},     // cut to the buffer
+        {F_KEY, 5, {7, 0, 0, 0, 0, x, x}},      // cleared past the field
+        {F_FUNDNAME, 3, {'a', ' ', 'f', x, x}}, // a text cut, unterminated
+        {F_FUNDNAME, 18, {'a', ' ', 'f', 'u', 'n', 'd', ' ', 'n', 'a', 'm',
+                          'e', 0,   0,   0,   0,   0,   0,   0,   x,   x}},
+        {F_KEY, 0, {x, x}},
+    };
+    std::vector<std::vector<uint8_t>> buffers;
+    std::vector<DbFieldRead> reads;
+    for (const Case &c : cases)
+        buffers.emplace_back((size_t)c.size + 2, x);
+    for (size_t i = 0; i < cases.size(); i++)
+        reads.push_back({cases[i].field, buffers[i].data(), cases[i].size});
+    ASSERT_EQ(d_crset(&fund), S_OKAY);
+    ASSERT_EQ(d_crreadv((int)reads.size(), reads.data()), S_OKAY);
+    for (size_t i = 0; i < cases.size(); i++)
+        EXPECT_EQ(buffers[i], cases[i].want) << "case " << i;
+
+    // Failures: nothing is written.
+    uint8_t key[4] = {x, x, x, x}, name[4] = {x, x, x, x};
+    const std::vector<uint8_t> untouched = {x, x, x, x};
+    struct Bad {
+        DbFieldRead second;
+        int count;
+    };
+    for (const Bad &b : std::vector<Bad>{{{F_FAMNAME, name, 4}, 2},      // another record type
+                                         {{F_TEXT + 1, name, 4}, 2},     // out of range
+                                         {{-1, name, 4}, 2},             // out of range
+                                         {{F_FUNDNAME, name, -1}, 2},    // negative size
+                                         {{F_FUNDNAME, name, 4}, -1}}) { // negative count
+        DbFieldRead both[] = {{F_KEY, key, 4}, b.second};
+        EXPECT_EQ(DB_TRAPPED(d_crreadv(b.count, both)), MSG_DB_ERROR);
+        EXPECT_EQ(db_test_text, "Fatal error: Database error -5.");
+        EXPECT_EQ(std::vector<uint8_t>(key, key + 4), untouched);
+        EXPECT_EQ(std::vector<uint8_t>(name, name + 4), untouched);
+        ASSERT_EQ(d_open("t", "x"), S_OKAY);
+        ASSERT_EQ(d_crset(&fund), S_OKAY);
+    }
+    ASSERT_EQ(d_crset(nullptr), S_OKAY);
+    DbFieldRead one = {F_KEY, key, 4};
+    EXPECT_EQ(DB_TRAPPED(d_crreadv(1, &one)), MSG_DB_ERROR);
+    EXPECT_EQ(db_test_text, "Fatal error: Database error -7.");
+    EXPECT_EQ(std::vector<uint8_t>(key, key + 4), untouched);
+}
+
 TEST(DbRead, InterleavedWalksKeepTheirMembers) {
     TempDir dir;
     write_schema_t();
@@ -271,11 +336,46 @@ TEST(DbRead, PagesReadInPlaceFollowWritesAndACutFile) {
         ASSERT_EQ(walked[(size_t)i], i * 7 + (i % 3 == 0)) << i;
 
     // Another program cuts the file to its first 100 pages.
+    std::filesystem::copy_file("t.d01", "whole.d01");
     ASSERT_EQ(truncate("t.d01", 100 * 1024), 0);
     EXPECT_EQ(value_of(a[9]), 64); // slot 12, page 12: still there
     DB_ADDR lost = a[150];
     EXPECT_EQ(DB_TRAPPED(d_crset(&lost)), MSG_READ_FILE);
     EXPECT_EQ(db_test_text, "Fatal error: Error reading file 't.d01.'");
+
+    // Each read operation that meets the cut, after the mapping was made
+    // with the file whole: a read error, never a fault or a value read from
+    // the lost pages.
+    struct Cut {
+        const char *what;
+        void (*before)(DB_ADDR lost); // while the file is whole
+        int (*read)(void);
+    };
+    const Cut cuts[] = {
+        {"several fields", [](DB_ADDR lost) { d_crset(&lost); },
+         [] {
+             DbFieldRead r[] = {{F_KEY, nullptr, 0}, {F_VALUE, nullptr, 0}};
+             return DB_TRAPPED(d_crreadv(2, r));
+         }},
+        {"a walk step",
+         [](DB_ADDR) {
+             d_findfm(S_FAMS);
+             d_setor(S_FUNDS);
+             for (int i = 0; i < 150; i++)
+                 (i == 0 ? d_findfm : d_findnm)(S_FUNDS); // the member: the 150th fund
+         },
+         [] { return DB_TRAPPED(d_findnm(S_FUNDS)); }},
+    };
+    for (const Cut &c : cuts) {
+        std::filesystem::copy_file("whole.d01", "t.d01",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(d_open("t", "x"), S_OKAY);
+        EXPECT_EQ(value_of(a[199]), 199 * 7); // the file open, so later pages are read in place
+        c.before(a[150]);
+        ASSERT_EQ(truncate("t.d01", 100 * 1024), 0) << c.what;
+        EXPECT_EQ(c.read(), MSG_READ_FILE) << c.what;
+        EXPECT_EQ(db_test_text, "Fatal error: Error reading file 't.d01.'") << c.what;
+    }
     d_setpages(-1);
 }
 
