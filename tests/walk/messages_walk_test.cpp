@@ -10,6 +10,8 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <csignal>
+#include <sys/resource.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +128,41 @@ TEST_F(MessageWalk, SavingWhereNoFileCanBeMade) {
     EXPECT_TRUE(has_box("error: Cannot create file '" + dir.file("missing/x.pvn") + ".'"))
         << boxes();
     EXPECT_EQ(hl_find_window("Untitled Savings Projection"), w);
+}
+
+// A save whose writing fails (the file size limit stands in for a full disk)
+// says so, and the projection saved before is still there, whole, with no
+// half-written file beside it.
+TEST_F(MessageWalk, ASaveThatCannotBeWrittenKeepsTheOldFile) {
+    start();
+    TkWindow *w = savings({"10000", "100", "7", "5"});
+    ASSERT_TRUE(press(w, "Recalc"));
+    std::string path = dir.file("plan.pvn");
+    hl_answer_file(path);
+    ASSERT_EQ(hl_menu(CMD_SAVE), 1);
+    std::string saved = read_file(path);
+    ASSERT_EQ(saved.size(), 112u) << boxes();
+    hl_clear_boxes();
+    hl_answer_file(path);
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 64; // less than one record
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int chosen = hl_menu(CMD_SAVE);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(chosen, 1);
+    // The save went to the dialog's folder: the message names the file there.
+    EXPECT_TRUE(has_box("error: Error writing to file 'plan.pvn.'")) << boxes();
+    EXPECT_EQ(read_file(path), saved);
+    std::vector<std::string> left;
+    for (const auto &f : std::filesystem::directory_iterator(dir.path()))
+        if (f.path().filename().string().rfind("plan.pvn", 0) == 0)
+            left.push_back(f.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"plan.pvn"});
+    EXPECT_EQ(hl_find_window("plan.pvn"), w);
 }
 
 // A data file missing beside its dictionary: the database cannot be opened,
