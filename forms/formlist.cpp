@@ -264,6 +264,14 @@ void form_list_cursor_row(Form *f, FormItem *it, int focused) {
     if (l->count == 0) return;
     if (!read_only(it)) {
         draw_row(f, it, l->cursor, focused != 0);
+        // The highlighted row needs no caret, but its place is where the
+        // focus is: a port that shows only part of a tall window keeps it in sight.
+        if (focused && f->window && !(f->flags & FORM_PRINTING) && l->cursor >= l->top &&
+            l->cursor < l->top + l->rows) {
+            TkRect r;
+            row_rect(f, it, l->cursor - l->top, &r);
+            tk_caret_set(f->window, r.left, r.top + f->ascent);
+        }
         return;
     }
     if (!f->window || (f->flags & FORM_PRINTING)) return;

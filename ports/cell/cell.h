@@ -82,6 +82,7 @@ struct TkWindow : WmWindow {
     TkCanvas canvas;
     std::vector<TkControl *> controls;
     int caret_x, caret_y, caret_on;
+    int view_top = 0; // the first canvas row shown when the window is taller than the screen
 };
 
 struct TkDialog {
@@ -229,6 +230,34 @@ void cell_click(TkWindow *w, int x, int y, int double_click);
 void cell_close_box(TkWindow *w);
 // Child window at a screen cell (front-most), or nullptr.
 TkWindow *cell_window_at(int col, int row);
+
+// ---- Where a child window shows --------------------------------------------------
+// A window shows with its frame inside the work area (the main window's client
+// area): one placed partly outside it, or left there when the screen shrank,
+// moves back inside; one taller than the work area shows as many rows as fit
+// under its title, scrolled so that its caret (or, without one, its focused
+// control, or where the caret was put last while hidden) is in sight. Only
+// what shows changes: the program's canvas keeps its size.
+struct CellView {
+    int col, row;   // the screen cell of the first client cell shown
+    int cols, rows; // how many client cells show
+    int first;      // the canvas row shown at row
+};
+CellView cell_window_view(TkWindow *w);
+// The screen cell of a window's client cell, and back (-1 when it is not shown).
+void cell_view_to_screen(TkWindow *w, int col, int row, int *scol, int *srow);
+void cell_view_from_screen(TkWindow *w, int scol, int srow, int *col, int *row);
+
+// ---- The key bar -------------------------------------------------------------------
+// What the keys do now, for a one-line bar at the foot of the screen, most
+// useful first: with the menu bar open its keys; otherwise F1 and F10, then the
+// active window's buttons by their marked letters (Alt and the letter, or Ctrl
+// and it where the letter opens a menu), or without a window the menus' Alt keys.
+struct CellKeyHint {
+    std::string key, label;
+    int enabled;
+};
+std::vector<CellKeyHint> cell_key_hints(void);
 
 // ---- Rendering -------------------------------------------------------------------
 // A window's client area (controls drawn over the canvas) as UTF-8 lines, one

@@ -261,32 +261,36 @@ void cell_compose_screen(CellImage *img) {
     TkWindow *active = tk_active_window();
     for (TkWindow *w : cell_windows_bottom_up()) {
         Grid g = window_grid(w);
-        int x0 = cell_of_pixel(w->x, CELL_W), y0 = top + cell_of_pixel(w->y, CELL_H);
+        CellView v = cell_window_view(w);
+        int x0 = v.col, y0 = v.row;
         int dbl = w == active;
-        char32_t h = dbl ? U'═' : U'─', v = dbl ? U'║' : U'│';
+        char32_t h = dbl ? U'═' : U'─', vl = dbl ? U'║' : U'│';
         // Frames never cover the menu bar.
         auto frame = [&](int c, int r, char32_t ch) {
             if (r >= top) s.put(c, r, ch);
         };
-        for (int c = x0; c <= x0 + g.cols; c++) {
+        for (int c = x0; c <= x0 + v.cols; c++) {
             frame(c, y0 - 1, h);
-            frame(c, y0 + g.rows, h);
+            frame(c, y0 + v.rows, h);
         }
-        for (int r = y0; r < y0 + g.rows; r++) {
-            frame(x0 - 1, r, v);
-            frame(x0 + g.cols, r, v);
+        for (int r = y0; r < y0 + v.rows; r++) {
+            frame(x0 - 1, r, vl);
+            frame(x0 + v.cols, r, vl);
         }
         frame(x0 - 1, y0 - 1, dbl ? U'╔' : U'┌');
-        frame(x0 + g.cols, y0 - 1, dbl ? U'╗' : U'┐');
-        frame(x0 - 1, y0 + g.rows, dbl ? U'╚' : U'└');
-        frame(x0 + g.cols, y0 + g.rows, dbl ? U'╝' : U'┘');
-        std::u32string title = cell_title_fit(widen(w->title), g.cols - 2);
+        frame(x0 + v.cols, y0 - 1, dbl ? U'╗' : U'┐');
+        frame(x0 - 1, y0 + v.rows, dbl ? U'╚' : U'└');
+        frame(x0 + v.cols, y0 + v.rows, dbl ? U'╝' : U'┘');
+        std::u32string title = cell_title_fit(widen(w->title), v.cols - 2);
         if (!title.empty() && y0 - 1 >= top)
-            s.text(x0 + (g.cols - (int)title.size() - 2) / 2, y0 - 1, U" " + title + U" ");
-        for (int r = 0; r < g.rows; r++)
-            for (int c = 0; c < g.cols; c++) {
+            s.text(x0 + (v.cols - (int)title.size() - 2) / 2, y0 - 1, U" " + title + U" ");
+        // Rows scrolled out of sight are marked on the frame.
+        if (v.first > 0) frame(x0 + v.cols - 1, y0 - 1, U'▲');
+        if (v.first + v.rows < g.rows) frame(x0 + v.cols - 1, y0 + v.rows, U'▼');
+        for (int r = 0; r < v.rows; r++)
+            for (int c = 0; c < v.cols; c++) {
                 CellChar *d = s.at(x0 + c, y0 + r);
-                if (d && y0 + r >= top) *d = g.cells[(size_t)r * g.cols + c];
+                if (d && y0 + r >= top) *d = g.cells[(size_t)(v.first + r) * g.cols + c];
             }
     }
     if (top > 0) draw_menu_bar(s);
@@ -295,12 +299,10 @@ void cell_compose_screen(CellImage *img) {
     img->caret_visible = 0;
     img->caret_col = img->caret_row = 0;
     if (active && !cell_menubar_is_open()) {
-        int col, row, visible;
+        int col, row, visible, sc, sr;
         cell_caret_cell(active, &col, &row, &visible);
-        int sc = cell_of_pixel(active->x, CELL_W) + col,
-            sr = top + cell_of_pixel(active->y, CELL_H) + row;
-        if (visible && col >= 0 && row >= 0 && col < active->canvas.cols &&
-            row < active->canvas.rows && sc < cols && sr < rows) {
+        cell_view_to_screen(active, col, row, &sc, &sr);
+        if (visible && sc >= 0 && sc < cols && sr < rows) {
             img->caret_visible = 1;
             img->caret_col = sc, img->caret_row = sr;
         }

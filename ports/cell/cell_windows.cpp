@@ -43,6 +43,9 @@ struct Screen {
 
 Screen S;
 
+// The largest window canvas, in cells each way.
+const int MAX_WINDOW_CELLS = 512;
+
 void changed(void) {
     if (S.hooks.screen_changed) S.hooks.screen_changed();
 }
@@ -151,8 +154,10 @@ TkWindow *tk_window_create(const char *title, TkHandler handler, void *data) {
 void cell_window_place(TkWindow *w, int x, int y, int width, int height) {
     if (!w || w->is_main || w->dead) return;
     w->x = x, w->y = y;
-    int cols = std::min(std::max(cell_of_pixel(width + CELL_W - 1, CELL_W), 0), S.cols);
-    int rows = std::min(std::max(cell_of_pixel(height + CELL_H - 1, CELL_H), 0), S.client_rows);
+    // The canvas keeps the size asked for, whatever the screen is now: what
+    // does not fit shows scrolled (cell_window_view). Bounded all the same.
+    int cols = std::min(std::max(cell_of_pixel(width + CELL_W - 1, CELL_W), 0), MAX_WINDOW_CELLS);
+    int rows = std::min(std::max(cell_of_pixel(height + CELL_H - 1, CELL_H), 0), MAX_WINDOW_CELLS);
     if (cols != w->canvas.cols || rows != w->canvas.rows) {
         CellState keep = w->canvas.st;
         cell_canvas_init(&w->canvas, cols, rows, w);
@@ -170,13 +175,99 @@ void tk_window_client_rect(TkWindow *w, TkRect *r) {
 TkWindow *cell_window_at(int col, int row) {
     for (TkWindow *w : wm_windows()) {
         if (!w->visible) continue;
-        int c0 = cell_of_pixel(w->x, CELL_W) - 1,
-            r0 = S.client_top + cell_of_pixel(w->y, CELL_H) - 1;
-        if (col >= c0 && col <= c0 + w->canvas.cols + 1 && row >= r0 &&
-            row <= r0 + w->canvas.rows + 1)
+        CellView v = cell_window_view(w);
+        if (col >= v.col - 1 && col <= v.col + v.cols && row >= v.row - 1 && row <= v.row + v.rows)
             return w;
     }
     return nullptr;
+}
+
+// ---- Where a window shows ------------------------------------------------------
+
+CellView cell_window_view(TkWindow *w) {
+    CellView v{};
+    const TkCanvas &c = w->canvas;
+    int top = S.client_top, bottom = S.client_top + S.client_rows; // rows top..bottom-1
+    v.cols = std::max(std::min(c.cols, S.cols - 2), 0);
+    v.rows = std::max(std::min(c.rows, S.client_rows - 2), 0);
+    // The frame inside the work area: moved up and left to fit, never above
+    // or left of it.
+    int col = std::min(cell_of_pixel(w->x, CELL_W), S.cols - 1 - v.cols);
+    int row = std::min(top + cell_of_pixel(w->y, CELL_H), bottom - 1 - v.rows);
+    v.col = std::max(col, 1);
+    v.row = std::max(row, top + 1);
+    // Rows out of sight: the view follows the caret, else the focused control,
+    // else where the caret was put last (a list's highlighted row).
+    int t0 = -1, t1 = -1;
+    int cc, cr, shown;
+    cell_caret_cell(w, &cc, &cr, &shown);
+    if (!shown)
+        for (const TkControl *k : w->controls)
+            if (k->focused && k->visible) {
+                int c0, c1, r0, r1;
+                cell_cover(&k->rect, &c0, &c1, &r0, &r1);
+                if (r0 <= r1) t0 = r0, t1 = r1;
+            }
+    if (t0 < 0 && cr >= 0 && cr < c.rows) t0 = t1 = cr;
+    if (t0 >= 0 && v.rows > 0) {
+        if (t0 < w->view_top) w->view_top = t0;
+        if (t1 >= w->view_top + v.rows) w->view_top = t1 - v.rows + 1;
+    }
+    w->view_top = std::max(std::min(w->view_top, c.rows - v.rows), 0);
+    v.first = w->view_top;
+    return v;
+}
+
+void cell_view_to_screen(TkWindow *w, int col, int row, int *scol, int *srow) {
+    CellView v = cell_window_view(w);
+    *scol = *srow = -1;
+    if (col < 0 || col >= v.cols || row < v.first || row >= v.first + v.rows) return;
+    *scol = v.col + col, *srow = v.row + row - v.first;
+}
+
+void cell_view_from_screen(TkWindow *w, int scol, int srow, int *col, int *row) {
+    CellView v = cell_window_view(w);
+    *col = *row = -1;
+    if (scol < v.col || scol >= v.col + v.cols || srow < v.row || srow >= v.row + v.rows) return;
+    *col = scol - v.col, *row = srow - v.row + v.first;
+}
+
+// ---- The key bar ----------------------------------------------------------------
+
+std::vector<CellKeyHint> cell_key_hints(void) {
+    std::vector<CellKeyHint> out;
+    if (cell_menubar_is_open()) {
+        out = {{"←→", "Menu", 1}, {"↑↓", "Item", 1}, {"Enter", "Choose", 1}, {"Esc", "Close", 1}};
+        return out;
+    }
+    out = {{"F1", "Help", 1}};
+    if (S.client_top > 0) out.push_back({"F10", "Menu", 1});
+    std::vector<CellMenuTitle> menus =
+        S.client_top > 0 ? cell_menubar_titles() : std::vector<CellMenuTitle>();
+    auto opens_menu = [&](int letter) {
+        for (const CellMenuTitle &m : menus)
+            if (m.letter == letter) return true;
+        return false;
+    };
+    TkWindow *w = tk_active_window();
+    if (!w) {
+        for (const CellMenuTitle &m : menus)
+            if (m.letter) out.push_back({std::string("Alt+") + (char)(m.letter - 32), m.text, 1});
+        return out;
+    }
+    for (const TkControl *c : w->controls) {
+        if (c->kind != TK_PUSH_BUTTON || !c->visible) continue;
+        char plain[256];
+        int letter = caption_plain(c->caption.c_str(), '~', plain, sizeof plain);
+        if (letter < 'a' || letter > 'z') continue;
+        std::string label = plain;
+        label.erase(0, label.find_first_not_of(' '));
+        label.erase(label.find_last_not_of(' ') + 1);
+        // Alt and a menu's letter opens the menu: Ctrl and the letter presses the button.
+        std::string key = std::string(opens_menu(letter) ? "Ctrl+" : "Alt+") + (char)(letter - 32);
+        out.push_back({key, label, c->enabled});
+    }
+    return out;
 }
 
 // ---- Menus ---------------------------------------------------------------------
@@ -222,6 +313,15 @@ int cell_menu_choose(int command) {
     return 1;
 }
 
+// A control of the window has this marked letter (lower case).
+static bool marked_with(TkWindow *w, int letter) {
+    for (const TkControl *c : w->controls) {
+        char plain[256];
+        if (caption_plain(c->caption.c_str(), '~', plain, sizeof plain) == letter) return true;
+    }
+    return false;
+}
+
 int cell_key(int key, int shift, int control, int alt, uint32_t ch) {
     WmLevel level;
     if (cell_menubar_is_open()) {
@@ -248,8 +348,18 @@ int cell_key(int key, int shift, int control, int alt, uint32_t ch) {
             changed();
             return 1;
         }
-        // Alt and a letter that names no menu is the window's mnemonic key.
+        // Alt and a letter that names no menu is the window's mnemonic key,
+        // given as Control and the letter. A terminal sends Ctrl+H, I, J and M
+        // as Backspace, Tab, newline and Enter, so Alt is the way to those
+        // letters; but as control codes they are those keys too, so one that no
+        // control of the window is marked with does nothing rather than erase,
+        // move or press.
         key = letter - 96, shift = 0, control = 1, alt = 0;
+        TkWindow *w = tk_active_window();
+        if (strchr("hijm", letter) && (!w || !marked_with(w, letter))) {
+            tk_beep();
+            return 1;
+        }
     }
     TkWindow *w = tk_active_window();
     if (!w) return 0;

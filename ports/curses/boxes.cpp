@@ -122,6 +122,7 @@ int run_loop(Overlay &o, const std::function<int(const Input &)> &handle) {
             screen_resized();
             continue;
         }
+        if (screen_too_small() && (in.kind == IN_KEY || in.kind == IN_MOUSE)) continue;
         if ((result = handle(in)) != 0) break;
     }
     overlay_pop(&o);

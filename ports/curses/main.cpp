@@ -8,6 +8,7 @@
 #include "ports/curses/port.h"
 #include "support/profile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,10 +90,10 @@ void mouse_input(const Input &in) {
         tk_window_front(w);
         return;
     }
-    int x0, y0;
-    screen_window_origin(w, &x0, &y0);
-    int px = (in.col - x0) * CELL_W + CELL_W / 2, py = (in.row - y0) * CELL_H + CELL_H / 2;
-    cell_click(w, px, py, in.double_click);
+    int col, row;
+    cell_view_from_screen(w, in.col, in.row, &col, &row);
+    if (col < 0) return;
+    cell_click(w, col * CELL_W + CELL_W / 2, row * CELL_H + CELL_H / 2, in.double_click);
 }
 
 } // namespace
@@ -134,8 +135,9 @@ int main(void) {
     hooks.print_dialog = box_print_setup;
     hooks.beep = hook_beep;
     hooks.wait_cursor = hook_wait;
-    int cols = term_cols() < 20 ? 20 : term_cols(), rows = term_rows() < 5 ? 5 : term_rows();
-    if (!cell_screen_init(cols, rows, 1, rows - 1, &hooks)) {
+    // The menu bar on the first row, the key bar on the last, the work area between.
+    int cols = std::max(term_cols(), 1), rows = std::max(term_rows(), 3);
+    if (!cell_screen_init(cols, rows, 1, rows - 2, &hooks)) {
         term_stop();
         fprintf(stderr, "pvn-dos: the menu or accelerator resources are malformed.\n");
         return 1;
@@ -164,10 +166,11 @@ int main(void) {
             screen_resized();
             break;
         case IN_KEY:
-            key_input(in);
+            // Nothing is taken unseen while the screen is too small to show it.
+            if (!screen_too_small()) key_input(in);
             break;
         case IN_MOUSE:
-            mouse_input(in);
+            if (!screen_too_small()) mouse_input(in);
             break;
         }
     }

@@ -11,8 +11,10 @@
 // ---- The screen -------------------------------------------------------------------
 // The cell screen composed as the user sees it: the menu bar on row 0 (with
 // the open menu, if any), the windows bottom to top with their frames and
-// titles (the active one double-framed with a close box), or the full-screen
-// graph. cursor_col/row receive the caret cell (-1 when none shows).
+// titles (the active one double-framed with a close box), the key bar on the
+// last row; or the full-screen graph. The work area between the bars is the
+// main window's client area. cursor_col/row receive the caret cell (-1 when
+// none shows).
 void screen_compose(Grid &g, int *cursor_col, int *cursor_row);
 // Composes and paints the screen, then each open modal box on top.
 void screen_refresh(void);
@@ -24,8 +26,10 @@ void screen_set_waiting(int on);
 int screen_waiting(void);
 // A child window's frame at a screen cell: 1 its close box, 2 elsewhere on it.
 int screen_frame_hit(TkWindow *w, int col, int row);
-// The screen cell of a child window's client origin.
-void screen_window_origin(TkWindow *w, int *col, int *row);
+// The smallest screen the windows fit on: below it the screen only says so,
+// no box is drawn and keys and clicks are not taken.
+enum { SCREEN_MIN_COLS = 80, SCREEN_MIN_ROWS = 20 };
+int screen_too_small(void);
 
 // ---- Modal boxes --------------------------------------------------------------------
 // A modal box draws itself over the composed screen; screen_refresh paints
@@ -70,7 +74,7 @@ void menu_draw(Grid &g);
 // kind is TK_WINDOW_GRAPH (tk_window_place puts it over the whole screen);
 // else nullptr.
 TkWindow *graph_screen_window(void);
-// Composes the graph screen with its "F3=Print Esc=Cancel" line.
+// Composes the graph screen with its own key bar (F3 Print, Esc Cancel).
 void graph_screen_compose(Grid &g, TkWindow *w);
 // The graph window as text lines (dots in the chosen density) for printing.
 std::vector<std::string> graph_screen_lines(TkWindow *w, int *has_dots);

@@ -4,6 +4,7 @@
 #include "ports/curses/port.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -156,12 +157,10 @@ void mark_typed_field(Grid &g, TkWindow *w, int x0, int y0, int cc, int cr) {
         }
 }
 
-// The canvas of a window into the grid at screen cell (x0, y0), rows from
-// min_row on only.
-void draw_canvas(Grid &g, TkWindow *w, int x0, int y0, int min_row, int video) {
+// The canvas of a window into the grid at cell (x0, y0).
+void draw_canvas(Grid &g, TkWindow *w, int x0, int y0, int video) {
     const TkCanvas &cv = w->canvas;
     for (int r = 0; r < cv.rows; r++) {
-        if (y0 + r < min_row) continue;
         for (int c = 0; c < cv.cols; c++) {
             const CellChar &cc = cv.cells[(size_t)r * cv.cols + c];
             int fg, bg, attr;
@@ -172,25 +171,121 @@ void draw_canvas(Grid &g, TkWindow *w, int x0, int y0, int min_row, int video) {
     }
 }
 
-} // namespace
-
-void screen_window_origin(TkWindow *w, int *col, int *row) {
-    *col = cell_of_pixel(w->x, CELL_W);
-    *row = cell_screen_client_top() + cell_of_pixel(w->y, CELL_H);
+// A child window with its frame, title, close box and shadow, the rows in
+// view of its client area; the caret cell when it is the active one.
+void draw_window(Grid &g, TkWindow *w, int is_active, int top, int *cursor_col, int *cursor_row) {
+    CellView v = cell_window_view(w);
+    int x0 = v.col, y0 = v.row, x1 = x0 + v.cols, y1 = y0 + v.rows;
+    int ffg = mono() ? COL_WHITE : is_active ? COL_WHITE : COL_BLACK;
+    int fbg = mono() ? COL_BLACK : is_active ? COL_BLUE : COL_WHITE;
+    if (!mono() && is_active) ffg = COL_WHITE, fbg = COL_CYAN;
+    int edge_fg = mono() ? COL_WHITE : COL_BLACK, edge_bg = mono() ? COL_BLACK : COL_WHITE;
+    g.frame(x0 - 1, y0 - 1, x1, y1, edge_fg, edge_bg, is_active);
+    // The title centred on the top edge; the active window's close box left of it.
+    std::u32string title = cell_title_fit(term_widen(w->title), v.cols - 6, term_ellipsis());
+    if (!title.empty()) {
+        int at = x0 + (v.cols - (int)title.size() - 2) / 2;
+        g.put(at, y0 - 1, U' ', ffg, fbg);
+        for (size_t i = 0; i < title.size(); i++)
+            g.put(at + 1 + (int)i, y0 - 1, title[i], ffg, fbg, is_active ? GLYPH_BOLD : 0);
+        g.put(at + 1 + (int)title.size(), y0 - 1, U' ', ffg, fbg);
+    }
+    if (is_active) {
+        int fg = mono() ? COL_WHITE : COL_GREEN, bg = mono() ? COL_BLACK : COL_WHITE;
+        g.put(x0, y0 - 1, U'[', COL_BLACK, bg);
+        g.put(x0 + 1, y0 - 1, U'■', fg, bg, GLYPH_BOLD);
+        g.put(x0 + 2, y0 - 1, U']', COL_BLACK, bg);
+    }
+    // Rows out of sight above or below are marked on the frame.
+    if (v.first > 0) g.put(x1 - 1, y0 - 1, U'▲', edge_fg, edge_bg, GLYPH_BOLD);
+    if (v.first + v.rows < w->canvas.rows) g.put(x1 - 1, y1, U'▼', edge_fg, edge_bg, GLYPH_BOLD);
+    // The whole client area in a grid of its own, then the rows in view.
+    Grid wg;
+    wg.init(w->canvas.cols, w->canvas.rows, Glyph{U' ', COL_BLACK, COL_WHITE, 0});
+    draw_canvas(wg, w, 0, 0, term_video());
+    for (const TkControl *c : w->controls)
+        if (c->visible) draw_control(wg, c, 0, 0, is_active);
+    int cc = -1, cr = -1, vis = 0;
+    if (is_active) {
+        cell_caret_cell(w, &cc, &cr, &vis);
+        if (vis && cc >= 0 && cr >= 0 && cc < w->canvas.cols && cr < w->canvas.rows)
+            mark_typed_field(wg, w, 0, 0, cc, cr);
+    }
+    for (int r = 0; r < v.rows; r++)
+        for (int c = 0; c < v.cols; c++) {
+            Glyph *d = g.at(x0 + c, y0 + r);
+            if (d && y0 + r >= top) *d = wg.cells[(size_t)(v.first + r) * wg.cols + c];
+        }
+    // A little shadow to the right and below, as far as the screen goes.
+    for (int r = y0; r <= y1 + 1; r++) {
+        Glyph *sh = g.at(x1 + 1, r);
+        if (sh && r >= top) sh->fg = COL_BLACK, sh->bg = COL_BLACK, sh->attr = GLYPH_DIM;
+    }
+    for (int c = x0; c <= x1 + 1; c++) {
+        Glyph *sh = g.at(c, y1 + 1);
+        if (sh) sh->fg = COL_BLACK, sh->bg = COL_BLACK, sh->attr = GLYPH_DIM;
+    }
+    if (vis) {
+        int sc, sr;
+        cell_view_to_screen(w, cc, cr, &sc, &sr);
+        if (sc >= 0 && sr >= top) *cursor_col = sc, *cursor_row = sr;
+    }
 }
 
+// The one-line key bar on row: each key, then what it does, as many as fit.
+void draw_key_bar(Grid &g, int row, const std::vector<CellKeyHint> &hints) {
+    int kfg = COL_WHITE, kbg = COL_BLACK, lfg = COL_BLACK, lbg = COL_CYAN;
+    int kattr = GLYPH_BOLD, lattr = 0;
+    if (mono()) kfg = lfg = COL_WHITE, kbg = lbg = COL_BLACK, lattr = GLYPH_REVERSE;
+    for (int c = 0; c < g.cols; c++)
+        g.put(c, row, U' ', lfg, lbg, lattr);
+    int col = 0;
+    for (const CellKeyHint &h : hints) {
+        int kw = (int)term_widen(h.key).size(), lw = (int)term_widen(h.label).size();
+        if (col + kw + lw + 1 > g.cols) break;
+        col = g.text(col, row, h.key, kfg, kbg, kattr);
+        int dim = h.enabled ? 0 : term_can_dim() ? GLYPH_DIM : 0;
+        col = g.text(col + 1, row, h.label, lfg, lbg, lattr | dim) + 2;
+    }
+}
+
+// Below the smallest screen the windows fit: one line that says so, centred.
+void draw_too_small(Grid &g) {
+    g.init(cell_screen_cols(), cell_screen_rows(), Glyph{U' ', COL_WHITE, COL_BLACK, 0});
+    char text[160];
+    snprintf(text, sizeof text, "PVN needs a terminal of %d x %d or larger (this one is %d x %d).",
+             SCREEN_MIN_COLS, SCREEN_MIN_ROWS, g.cols, g.rows);
+    std::u32string t = term_widen(text);
+    if ((int)t.size() > g.cols) {
+        snprintf(text, sizeof text, "Needs %d x %d", SCREEN_MIN_COLS, SCREEN_MIN_ROWS);
+        t = cell_title_fit(term_widen(text), g.cols, term_ellipsis());
+    }
+    int col = std::max((g.cols - (int)t.size()) / 2, 0);
+    for (size_t i = 0; i < t.size(); i++)
+        g.put(col + (int)i, g.rows / 2, t[i], COL_WHITE, COL_BLACK, GLYPH_BOLD);
+}
+
+} // namespace
+
 int screen_frame_hit(TkWindow *w, int col, int row) {
-    int x0, y0;
-    screen_window_origin(w, &x0, &y0);
-    int x1 = x0 + w->canvas.cols, y1 = y0 + w->canvas.rows;
+    CellView v = cell_window_view(w);
+    int x0 = v.col, y0 = v.row, x1 = x0 + v.cols, y1 = y0 + v.rows;
     if (row == y0 - 1 && col >= x0 && col <= x0 + 2 && w == tk_active_window()) return 1;
     if (row == y0 - 1 || row == y1 || col == x0 - 1 || col == x1) return 2;
     return 0;
 }
 
+int screen_too_small(void) {
+    return cell_screen_cols() < SCREEN_MIN_COLS || cell_screen_rows() < SCREEN_MIN_ROWS;
+}
+
 void screen_compose(Grid &g, int *cursor_col, int *cursor_row) {
     int cols = cell_screen_cols(), rows = cell_screen_rows(), top = cell_screen_client_top();
     *cursor_col = *cursor_row = -1;
+    if (screen_too_small()) {
+        draw_too_small(g);
+        return;
+    }
     if (TkWindow *gw = graph_screen_window()) {
         graph_screen_compose(g, gw);
         return;
@@ -198,55 +293,9 @@ void screen_compose(Grid &g, int *cursor_col, int *cursor_row) {
     int dfg = COL_WHITE, dbg = mono() ? COL_BLACK : COL_BLUE;
     g.init(cols, rows, Glyph{U' ', dfg, dbg, 0});
     TkWindow *active = tk_active_window();
-    for (TkWindow *w : cell_windows_bottom_up()) {
-        int x0, y0;
-        screen_window_origin(w, &x0, &y0);
-        int x1 = x0 + w->canvas.cols, y1 = y0 + w->canvas.rows;
-        int is_active = w == active;
-        int ffg = mono() ? COL_WHITE : is_active ? COL_WHITE : COL_BLACK;
-        int fbg = mono() ? COL_BLACK : is_active ? COL_BLUE : COL_WHITE;
-        if (!mono() && is_active) ffg = COL_WHITE, fbg = COL_CYAN;
-        g.frame(x0 - 1, y0 - 1, x1, y1, mono() ? COL_WHITE : COL_BLACK,
-                mono() ? COL_BLACK : COL_WHITE, is_active);
-        // The title centred on the top edge; the active window's close box left of it.
-        std::u32string title =
-            cell_title_fit(term_widen(w->title), w->canvas.cols - 6, term_ellipsis());
-        if (!title.empty()) {
-            int at = x0 + (w->canvas.cols - (int)title.size() - 2) / 2;
-            g.put(at, y0 - 1, U' ', ffg, fbg);
-            for (size_t i = 0; i < title.size(); i++)
-                g.put(at + 1 + (int)i, y0 - 1, title[i], ffg, fbg, is_active ? GLYPH_BOLD : 0);
-            g.put(at + 1 + (int)title.size(), y0 - 1, U' ', ffg, fbg);
-        }
-        if (is_active) {
-            int fg = mono() ? COL_WHITE : COL_GREEN, bg = mono() ? COL_BLACK : COL_WHITE;
-            g.put(x0, y0 - 1, U'[', COL_BLACK, bg);
-            g.put(x0 + 1, y0 - 1, U'■', fg, bg, GLYPH_BOLD);
-            g.put(x0 + 2, y0 - 1, U']', COL_BLACK, bg);
-        }
-        draw_canvas(g, w, x0, y0, top, term_video());
-        for (const TkControl *c : w->controls)
-            if (c->visible) draw_control(g, c, x0, y0, is_active);
-        // A little shadow to the right and below, as far as the screen goes.
-        for (int r = y0; r <= y1 + 1; r++) {
-            Glyph *s = g.at(x1 + 1, r);
-            if (s && r >= top) s->fg = COL_BLACK, s->bg = COL_BLACK, s->attr = GLYPH_DIM;
-        }
-        for (int c = x0; c <= x1 + 1; c++) {
-            Glyph *s = g.at(c, y1 + 1);
-            if (s) s->fg = COL_BLACK, s->bg = COL_BLACK, s->attr = GLYPH_DIM;
-        }
-        if (is_active) {
-            int cc, cr, vis;
-            cell_caret_cell(w, &cc, &cr, &vis);
-            if (vis && cc >= 0 && cr >= 0 && cc < w->canvas.cols && cr < w->canvas.rows &&
-                y0 + cr >= top) {
-                *cursor_col = x0 + cc;
-                *cursor_row = y0 + cr;
-                mark_typed_field(g, w, x0, y0, cc, cr);
-            }
-        }
-    }
+    for (TkWindow *w : cell_windows_bottom_up())
+        draw_window(g, w, w == active, top, cursor_col, cursor_row);
+    draw_key_bar(g, rows - 1, cell_key_hints());
     if (top > 0) {
         menu_draw(g);
         if (cell_menubar_is_open()) *cursor_col = *cursor_row = -1;
@@ -276,16 +325,21 @@ void screen_refresh(void) {
     Grid g;
     int cc, cr;
     screen_compose(g, &cc, &cr);
-    for (Overlay *o : overlays) {
-        cc = cr = -1;
-        if (o->draw) o->draw(g, &cc, &cr);
-    }
+    // Below the smallest screen no box is drawn either.
+    if (!screen_too_small())
+        for (Overlay *o : overlays) {
+            cc = cr = -1;
+            if (o->draw) o->draw(g, &cc, &cr);
+        }
     term_paint(g, cc, cr);
 }
 
 void screen_resized(void) {
-    int cols = std::max(term_cols(), 20), rows = std::max(term_rows(), 5);
-    cell_screen_resize(cols, rows, 1, rows - 1);
+    int cols = std::max(term_cols(), 1), rows = std::max(term_rows(), 3);
+    cell_screen_resize(cols, rows, 1, rows - 2);
+    // A graph takes the whole screen: placed again, it redraws at the new size.
+    for (TkWindow *w : cell_windows_bottom_up())
+        if (tk_window_kind(w) == TK_WINDOW_GRAPH) tk_window_place(w, 0, 0, 0, 0);
 }
 
 // ---- The full-screen graph --------------------------------------------------------
@@ -358,10 +412,7 @@ void graph_screen_compose(Grid &g, TkWindow *w) {
             char32_t ch = cc.ch ? cc.ch : cc.dots ? graph_dot_glyph(cc.dots, video) : U' ';
             g.put(x0 + c, y0 + r, ch, fg, bg, attr);
         }
-    std::string hint = "F3=Print Esc=Cancel";
-    for (int c = 0; c < cols; c++)
-        g.put(c, rows - 1, U' ', COL_BLACK, COL_WHITE, mono() ? GLYPH_REVERSE : 0);
-    g.text(1, rows - 1, hint, COL_BLACK, COL_WHITE, mono() ? GLYPH_REVERSE : 0);
+    draw_key_bar(g, rows - 1, {{"F3", "Print", 1}, {"Esc", "Cancel", 1}});
 }
 
 std::vector<std::string> graph_screen_lines(TkWindow *w, int *has_dots) {

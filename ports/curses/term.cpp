@@ -515,9 +515,15 @@ char32_t term_showable(char32_t c) {
     case U'┼':
         return '+';
     case U'▲':
+    case U'↑':
         return '^';
     case U'▼':
+    case U'↓':
         return 'v';
+    case U'←':
+        return '<';
+    case U'→':
+        return '>';
     case U'█':
     case U'■':
         return '#';

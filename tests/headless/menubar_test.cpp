@@ -143,4 +143,74 @@ TEST_F(MenuBar, AltAndALetterOfNoMenuIsTheWindowsMnemonicKey) {
     tk_window_close(w);
 }
 
+// Ctrl+H, I, J and M reach a terminal program as Backspace, Tab, newline and
+// Enter: Alt is the way to press a button marked with one of them, and Alt
+// with one that marks nothing must not erase, move or press anything.
+TEST_F(MenuBar, AltWithTheLettersCtrlCannotSendPressesOnlyAMarkedControl) {
+    Keys keys;
+    TkWindow *w = tk_window_create("Keys", key_recorder, &keys);
+    ASSERT_NE(w, nullptr);
+    tk_window_place(w, 0, 0, 320, 64);
+    TkRect r{0, 0, 80, 16};
+    tk_control_create(w, TK_PUSH_BUTTON, 1, &r, " ~Help ", 1, 1);
+    r.top = 16, r.bottom = 32;
+    tk_control_create(w, TK_CHECK_BOX, 2, &r, "~Inflation", 1, 0); // disabled: still its letter
+    tk_window_show(w, 1);
+    struct Case {
+        int letter;
+        bool reaches; // as Ctrl+letter
+    } cases[] = {{'h', true}, {'i', true},  {'j', false}, {'m', false},
+                 {'H', true}, {'M', false}, {'x', true}}; // a letter that is no editing key passes
+                                                          // on as before
+    for (const Case &c : cases) {
+        keys.got.clear();
+        int beeps = hl_beeps();
+        EXPECT_EQ(hl_key(c.letter, 0, 0, 1), 1) << (char)c.letter;
+        EXPECT_FALSE(cell_menubar_is_open());
+        if (c.reaches) {
+            ASSERT_EQ(keys.got.size(), 1u) << (char)c.letter;
+            EXPECT_EQ(keys.got[0].key, (c.letter | 0x20) - 96);
+            EXPECT_EQ(keys.got[0].control, 1);
+        } else {
+            EXPECT_TRUE(keys.got.empty()) << (char)c.letter;
+            EXPECT_EQ(hl_beeps(), beeps + 1) << (char)c.letter;
+        }
+    }
+    // Without a window Alt+M reaches nothing and opens nothing.
+    tk_window_close(w);
+    EXPECT_EQ(hl_key('m', 0, 0, 1), 1);
+    EXPECT_FALSE(cell_menubar_is_open());
+}
+
+std::string hints() {
+    std::string out;
+    for (const CellKeyHint &h : cell_key_hints())
+        out += (out.empty() ? "" : " | ") + h.key + " " + h.label + (h.enabled ? "" : " (off)");
+    return out;
+}
+
+// The key bar names what the keys do now.
+TEST_F(MenuBar, KeyHintsFollowTheMenuBarAndTheActiveWindow) {
+    EXPECT_EQ(hints(), "F1 Help | F10 Menu | Alt+F File | Alt+E Edit | Alt+P Projection | "
+                       "Alt+C Compare | Alt+W Window");
+    Keys keys;
+    TkWindow *w = tk_window_create("Keys", key_recorder, &keys);
+    tk_window_place(w, 0, 0, 320, 64);
+    TkRect r{0, 0, 80, 16};
+    tk_control_create(w, TK_PUSH_BUTTON, 1, &r, "~Recalc", 1, 0);
+    tk_control_create(w, TK_PUSH_BUTTON, 2, &r, " ~Graph ", 1, 1);
+    tk_control_create(w, TK_PUSH_BUTTON, 3, &r, "Hidden ~X", 0, 1);
+    tk_control_create(w, TK_PUSH_BUTTON, 4, &r, "~Cancel", 1, 1);
+    tk_control_create(w, TK_PUSH_BUTTON, 5, &r, "No letter", 1, 1);
+    tk_control_create(w, TK_CHECK_BOX, 6, &r, "~Inflation", 1, 1);
+    tk_window_show(w, 1);
+    // C opens the Compare menu: Ctrl presses Cancel.
+    EXPECT_EQ(hints(), "F1 Help | F10 Menu | Alt+R Recalc (off) | Alt+G Graph | Ctrl+C Cancel");
+    hl_key(TK_KEY_F(10));
+    ASSERT_TRUE(cell_menubar_is_open());
+    EXPECT_EQ(hints(), "←→ Menu | ↑↓ Item | Enter Choose | Esc Close");
+    hl_key(TK_KEY_ESCAPE);
+    tk_window_close(w);
+}
+
 } // namespace

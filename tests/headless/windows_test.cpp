@@ -204,6 +204,76 @@ TEST_F(Windows, ScreenShowsMenuBarAndFramedWindowsWithTitles) {
     EXPECT_EQ(s[2].substr(0, 8), "║hello");
 }
 
+// A window taller than the work area (rows 1-24) shows its title under the
+// menu bar and its bottom frame on the last row; its rows scroll to keep the
+// caret in sight, and clicks land on the rows shown.
+TEST_F(Windows, TallWindowKeepsItsFrameAndScrollsToTheCaret) {
+    TkWindow *w = tk_window_create("Tall", recorder, nullptr);
+    tk_window_place(w, 8, 0, 30 * CELL_W, 30 * CELL_H);
+    tk_window_show(w, 1);
+    hl_pending();
+    for (int r = 0; r < 30; r++)
+        tk_draw_text(tk_window_canvas(w), 0, r * CELL_H + CELL_ASCENT,
+                     ("row " + std::to_string(r)).c_str(), -1);
+    ASSERT_EQ(hl_screen(w).size(), 30u); // the program's canvas keeps its size
+    struct Case {
+        int caret_row, first; // the canvas row shown first
+    } cases[] = {{0, 0}, {21, 0}, {22, 1}, {29, 8}, {10, 8}, {5, 5}, {-1, 5}};
+    for (const Case &c : cases) {
+        if (c.caret_row >= 0) {
+            tk_caret_set(w, 0, c.caret_row * CELL_H + CELL_ASCENT);
+            tk_caret_show(w, 1);
+        } else {
+            tk_caret_show(w, 0); // hidden: the view stays
+        }
+        std::vector<std::string> s = hl_full_screen();
+        SCOPED_TRACE("caret row " + std::to_string(c.caret_row));
+        EXPECT_NE(s[1].find(" Tall "), std::string::npos) << s[1];
+        EXPECT_EQ(s[1].substr(0, 3), "╔");
+        EXPECT_EQ(s[24].substr(0, 3), "╚");
+        EXPECT_NE(s[2].find("row " + std::to_string(c.first) + " "), std::string::npos) << s[2];
+        // More rows above or below are marked on the frame.
+        EXPECT_EQ(s[1].find("▲") != std::string::npos, c.first > 0) << s[1];
+        EXPECT_EQ(s[24].find("▼") != std::string::npos, c.first < 8) << s[24];
+    }
+    // A click on the second row shown reaches canvas row first + 1.
+    seen[w].clear();
+    CellView v = cell_window_view(w);
+    EXPECT_EQ(cell_window_at(v.col + 2, v.row + 1), w);
+    int col, row;
+    cell_view_from_screen(w, v.col + 2, v.row + 1, &col, &row);
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 5 + 1);
+    cell_view_to_screen(w, 2, 4, &col, &row); // scrolled out of sight
+    EXPECT_EQ(col, -1);
+    tk_window_close(w);
+}
+
+// After the screen shrinks a window moves back inside it, title and frame in
+// sight; when it grows again the window is where the program put it.
+TEST_F(Windows, WindowsMoveBackInsideAShrunkScreen) {
+    TkWindow *w = tk_window_create("Far", recorder, nullptr);
+    tk_window_place(w, 100 * CELL_W, 30 * CELL_H, 20 * CELL_W, 5 * CELL_H);
+    tk_window_show(w, 1);
+    struct Case {
+        int cols, rows; // screen; the work area is rows 1 .. rows-1
+        int col, row;   // where the client area shows
+    } cases[] = {{200, 60, 100, 31}, {80, 25, 59, 19}, {40, 10, 19, 4}, {200, 60, 100, 31}};
+    for (const Case &c : cases) {
+        cell_screen_resize(c.cols, c.rows, 1, c.rows - 1);
+        CellView v = cell_window_view(w);
+        EXPECT_EQ(v.col, c.col) << c.cols << "x" << c.rows;
+        EXPECT_EQ(v.row, c.row) << c.cols << "x" << c.rows;
+        EXPECT_EQ(v.rows, 5);
+        std::vector<std::string> s = hl_full_screen();
+        ASSERT_EQ((int)s.size(), c.rows);
+        EXPECT_NE(s[c.row - 1].find(" Far "), std::string::npos) << s[c.row - 1];
+        EXPECT_NE(s[c.row + 5].find("╝"), std::string::npos) << s[c.row + 5];
+        EXPECT_EQ(cell_window_at(c.col, c.row), w);
+    }
+    tk_window_close(w);
+}
+
 TEST_F(Windows, WindowsAndControlsComeFromTheProgramsAllocator) {
     TkWindow *a = open("A");
     mem_fail_after(0);

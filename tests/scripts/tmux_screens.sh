@@ -106,7 +106,7 @@ echo "---- Savings projection:"
 screen
 # Its graph takes over the screen: braille dots and the key line.
 keys C-g
-if wait_for "F3=Print Esc=Cancel" 10; then
+if wait_for "F3 Print  Esc Cancel" 10; then
     screen | has_braille || fail "the graph screen shows no braille dots"
     screen | grep -q "Compare" && fail "the menu bar shows on the graph screen"
     echo "---- Projection graph:"
@@ -122,7 +122,7 @@ if wait_for "F3=Print Esc=Cancel" 10; then
     keys Enter
     wait_gone "Printed to" || fail "Enter did not close the note"
     keys Escape
-    wait_gone "F3=Print Esc=Cancel" || fail "Esc did not close the graph screen"
+    wait_gone "F3 Print  Esc Cancel" || fail "Esc did not close the graph screen"
     wait_for "Compare" || fail "the text screen did not come back after the graph"
 else
     echo "note: no projection graph yet"
