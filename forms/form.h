@@ -126,6 +126,7 @@ struct FormNotePart {     // N
     int16_t lines, width; // width in characters
     int16_t bytes;        // the most bytes a line may hold where it is stored; 0 no limit
     char **text;          // lines entries, each nullptr or a UTF-8 text
+    int16_t anchor_line, anchor_col; // the selection's other end; the caret's when none
 };
 
 struct FormItem {
@@ -156,7 +157,21 @@ struct FormGroup {
     char *help;
 };
 
-// The record of the field being typed into (or of a note's caret line).
+// A state of the focused field or note in its edit history: the text as
+// bytes (a field's with its NUL, a note's lines each after its length), the
+// caret and the selection's anchor (a field: byte offsets on line 0; a note:
+// lines and columns), and a field's untouched flag.
+struct FormEditState {
+    char *bytes;
+    int size;
+    int caret_line, caret, anchor_line, anchor;
+    int untouched;
+};
+
+enum { FORM_UNDO_STEPS = 32 }; // the changes of the focused field that can be undone
+
+// The record of the field being typed into, and the edit history of the
+// focused field or note.
 struct FormEditRecord {
     char text[FORM_EDIT_BYTES + 1];
     LineEdit line; // a field's caret and selection over text
@@ -164,9 +179,10 @@ struct FormEditRecord {
     int untouched; // a field: its shown value is selected whole, nothing typed yet
     int overtype;  // notes: typing replaces the character under the caret
     char tmpl[FORM_TEMPLATE_MAX + 1];
-    // The state before the last change, for undo (a field's text or a note's caret line).
-    char undo_text[FORM_EDIT_BYTES + 1];
-    int undo_caret, undo_anchor, undo_untouched, undo_valid;
+    // The states before the last changes (undo), newest last, and those undone (redo).
+    FormEditState undo[FORM_UNDO_STEPS], redo[FORM_UNDO_STEPS];
+    int undo_count, redo_count;
+    int undo_run; // the kind of the last change while a run of typing may still join it
 };
 
 struct Form {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/memory.h"
 #include "support/messages.h"
 #include "support/numfmt.h"
 #include "support/utf8.h"
@@ -270,7 +271,7 @@ void form_edit_load(Form *f, FormItem *it) {
     r->caret_y = it->r.top + f->ascent;
     form_active_template(f, it, r->tmpl);
     r->untouched = 1;
-    r->undo_valid = 0;
+    form_undo_clear(r);
 }
 
 void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
@@ -298,12 +299,9 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
         form_draw_text(f, &at, f->edit.text, 'L');
         int from, to;
         le_selection(e, &from, &to);
-        if (from < to) { // the selection in inverse colours over the typed text
-            tk_set_text_colour(c, TK_WHITE);
-            tk_set_back_colour(c, TK_BLACK);
-            int x = at.left + tk_text_width(c, e->text, from);
-            tk_draw_text(c, x, it->r.top + f->ascent, e->text + from, to - from);
-        }
+        if (from < to) // the selection over the typed text
+            form_draw_selected(f, at.left + tk_text_width(c, e->text, from), it->r.top + f->ascent,
+                               e->text + from, to - from);
     } else {
         char buf[256];
         form_display_text(f, it, buf, sizeof buf);
@@ -357,12 +355,18 @@ void redraw_typed(Form *f, FormItem *it) {
     form_edit_draw(f, it, 0, 1);
 }
 
-void remember(FormEditRecord *r) {
-    memcpy(r->undo_text, r->text, (size_t)r->line.len + 1);
-    r->undo_caret = r->line.caret;
-    r->undo_anchor = r->line.anchor;
-    r->undo_untouched = r->untouched;
-    r->undo_valid = 1;
+// The field as a state of its edit history, its text copied to copy
+// (FORM_EDIT_BYTES + 1 bytes).
+FormEditState field_state(const FormEditRecord *r, char *copy) {
+    memcpy(copy, r->text, (size_t)r->line.len + 1);
+    return FormEditState{copy, r->line.len + 1, 0, r->line.caret, 0, r->line.anchor, r->untouched};
+}
+
+// Records the field as it is before a change of the kind given.
+void remember(FormEditRecord *r, int kind) {
+    char copy[FORM_EDIT_BYTES + 1];
+    FormEditState s = field_state(r, copy);
+    form_undo_record(r, &s, kind);
 }
 
 // Typing begins on an untouched field: with keep, its value becomes the typed
@@ -395,7 +399,8 @@ int form_edit_type(Form *f, FormItem *it, int key, uint32_t ch) {
     FormEditRecord *r = &f->edit;
     if (!ch && key >= 32 && key <= 126) ch = (uint32_t)key;
     if (key != TK_KEY_BACKSPACE && !(ch >= 32 && ch != 127 && !(ch >= 0x80 && ch < 0xA0))) return 0;
-    remember(r);
+    char copy[FORM_EDIT_BYTES + 1];
+    FormEditState before = field_state(r, copy);
     if (r->untouched) {
         begin_typing(f, it, false);
         form_edit_draw(f, it, 0, 1);
@@ -409,13 +414,16 @@ int form_edit_type(Form *f, FormItem *it, int key, uint32_t ch) {
         int n = utf8_encode(ch, bytes);
         accepted = n > 0 && insert_text(f, it, bytes, n);
     }
+    if (accepted)
+        form_undo_record(r, &before,
+                         key == TK_KEY_BACKSPACE ? FORM_CHANGE_DELETING : FORM_CHANGE_TYPING);
     redraw_typed(f, it);
     return accepted;
 }
 
 int form_edit_insert(Form *f, FormItem *it, const char *text) {
     FormEditRecord *r = &f->edit;
-    remember(r);
+    remember(r, FORM_CHANGE_OTHER);
     begin_typing(f, it, false); // like typing, a paste replaces the value selected whole
     int all = 1;
     for (int i = 0; text[i];) {
@@ -446,12 +454,12 @@ int form_edit_selected(Form *f, FormItem *it, char *out, int size) {
 
 int form_edit_cut(Form *f, FormItem *it) {
     FormEditRecord *r = &f->edit;
-    remember(r);
-    if (r->untouched) {
+    if (!r->untouched && !le_has_selection(&r->line)) return 0;
+    remember(r, FORM_CHANGE_OTHER);
+    if (r->untouched)
         begin_typing(f, it, false); // the whole value goes
-    } else if (!le_delete_selection(&r->line)) {
-        return 0;
-    }
+    else
+        le_delete_selection(&r->line);
     redraw_typed(f, it);
     return 1;
 }
@@ -463,19 +471,19 @@ void form_edit_select_all(Form *f, FormItem *it) {
     redraw_typed(f, it);
 }
 
-int form_edit_undo(Form *f, FormItem *it) {
+int form_edit_undo(Form *f, FormItem *it, int redo) {
     FormEditRecord *r = &f->edit;
-    if (!r->undo_valid) return 0;
-    // Undo swaps with the state before it, so a second undo redoes.
-    char text[FORM_EDIT_BYTES + 1];
-    memcpy(text, r->text, sizeof text);
-    int caret = r->line.caret, anchor = r->line.anchor, untouched = r->untouched;
-    snprintf(r->text, sizeof r->text, "%s", r->undo_text);
-    r->line.len = (int)strlen(r->text);
-    r->line.caret = r->undo_caret, r->line.anchor = r->undo_anchor;
-    r->untouched = r->undo_untouched;
-    memcpy(r->undo_text, text, sizeof text);
-    r->undo_caret = caret, r->undo_anchor = anchor, r->undo_untouched = untouched;
+    char copy[FORM_EDIT_BYTES + 1];
+    FormEditState now = field_state(r, copy), back;
+    if (!form_undo_step(r, &now, &back, redo)) return 0;
+    int n = back.size > 0 && back.size <= (int)sizeof r->text ? back.size - 1 : 0;
+    memcpy(r->text, back.bytes, (size_t)n);
+    r->text[n] = '\0';
+    r->line.len = n;
+    r->line.caret = back.caret <= n ? back.caret : n;
+    r->line.anchor = back.anchor <= n ? back.anchor : n;
+    r->untouched = back.untouched;
+    mem_free(back.bytes);
     if (r->untouched)
         form_edit_draw(f, it, 1, 0);
     else
@@ -517,12 +525,14 @@ int form_edit_caret_key(Form *f, FormItem *it, int key, int shift, int control) 
     default:
         return 0;
     }
+    form_undo_break(r); // typing after a caret move is a step of its own
     redraw_typed(f, it);
     return 1;
 }
 
-int form_edit_mouse(Form *f, FormItem *it, int x) {
+int form_edit_mouse(Form *f, FormItem *it, int x, int shift) {
     FormEditRecord *r = &f->edit;
+    form_undo_break(r);
     begin_typing(f, it, true);
     // The character boundary nearest to the click.
     int at = 0, left = it->r.left + 1;
@@ -535,7 +545,7 @@ int form_edit_mouse(Form *f, FormItem *it, int x) {
         if (x < mid) break;
         at = next;
     }
-    le_move(&r->line, at, 0);
+    le_move(&r->line, at, shift);
     redraw_typed(f, it);
     return 1;
 }
@@ -624,7 +634,7 @@ int form_edit_key(Form *f, FormItem *it, int key, uint32_t ch, int control) {
             return 1;
         }
         if (key == TK_KEY_DELETE || (key == TK_KEY_CLEAR && control)) {
-            remember(r);
+            remember(r, key == TK_KEY_DELETE ? FORM_CHANGE_DELETING : FORM_CHANGE_OTHER);
             int done = key == TK_KEY_DELETE ? le_delete(&r->line) : le_delete_word(&r->line);
             redraw_typed(f, it);
             return done;

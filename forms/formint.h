@@ -27,16 +27,17 @@ int form_edit_type(Form *f, FormItem *it, int key, uint32_t ch = 0);
 // selecting; with control Left and Right go a word at a time); 0 when the key
 // is left to the focus moves.
 int form_edit_caret_key(Form *f, FormItem *it, int key, int shift, int control);
-// A click in the focused field puts the caret at the character boundary nearest x.
-int form_edit_mouse(Form *f, FormItem *it, int x);
+// A click in the focused field puts the caret at the character boundary
+// nearest x (with shift the selection goes to it).
+int form_edit_mouse(Form *f, FormItem *it, int x, int shift);
 // The clipboard's side of a field: text typed in at the caret (0 when some
 // character was refused), the selection (the shown value while untouched),
-// cutting it, selecting all, and undoing the last change (a second undo redoes).
+// cutting it, selecting all, and undoing (redo != 0: redoing) a change.
 int form_edit_insert(Form *f, FormItem *it, const char *text);
 int form_edit_selected(Form *f, FormItem *it, char *out, int size);
 int form_edit_cut(Form *f, FormItem *it);
 void form_edit_select_all(Form *f, FormItem *it);
-int form_edit_undo(Form *f, FormItem *it);
+int form_edit_undo(Form *f, FormItem *it, int redo);
 // Makes the value from a text; tmpl nullptr skips the template check. Returns
 // 1, or 0 with *error the index of the first rejected character.
 int form_take_text(Form *f, FormItem *it, const char *text, const char *tmpl, int *error);
@@ -54,6 +55,22 @@ int form_notify(Form *f, int code, int modified);
 void form_redraw_item(Form *f, FormItem *it);
 // Text in rect with a justification (L, C, R), baseline one ascent below the top.
 void form_draw_text(Form *f, const TkRect *r, const char *text, char justify);
+// n bytes of text drawn as selected, from x with its baseline at y: the
+// fields' and the notes' selections.
+void form_draw_selected(Form *f, int x, int y, const char *text, int n);
+
+// ---- Edit history (formundo) ---------------------------------------------------------
+enum { FORM_CHANGE_OTHER = 0, FORM_CHANGE_TYPING = 1, FORM_CHANGE_DELETING = 2 };
+// Records the state before a change of the kind given (its bytes are copied)
+// and forgets what was undone. Typing or deleting right after a change of the
+// same kind joins its step, until form_undo_break (a caret move, a click).
+void form_undo_record(FormEditRecord *r, const FormEditState *before, int kind);
+void form_undo_break(FormEditRecord *r);
+// Undo (redo != 0: redo): keeps current for the way back and gives in *out
+// the state to return to, whose bytes the caller frees. 0 when there is none.
+int form_undo_step(FormEditRecord *r, const FormEditState *current, FormEditState *out, int redo);
+// Forgets the whole history (a field or note entered, the form released).
+void form_undo_clear(FormEditRecord *r);
 // Leaves the focused item; 0 when its typed text was rejected.
 int form_leave(Form *f, int notify);
 // Enters item i of group g (or the next focusable one).
@@ -115,15 +132,20 @@ void form_draw_label(Form *f, FormItem *it);
 void form_note_draw(Form *f, FormItem *it, int focused);
 void form_note_enter(Form *f, FormItem *it);
 void form_note_leave(Form *f, FormItem *it);
-int form_note_key(Form *f, FormItem *it, int key, uint32_t ch = 0);
-// The clipboard's side of a note: all its lines (joined by CR LF), cutting
-// them, text typed in at the caret, undoing the caret line's last change.
+// A key in the focused note: caret moves (Shift selecting, Ctrl a word at a
+// time), typing and deleting, Insert; 0 when it is left to the focus moves.
+int form_note_key(Form *f, FormItem *it, int key, uint32_t ch = 0, int shift = 0, int control = 0);
+// The clipboard's side of a note: the selected text (lines joined by CR LF;
+// 0 when nothing is selected), cutting it, text typed in at the caret in
+// place of the selection (0 when some did not fit), selecting all, and
+// undoing (redo != 0: redoing) a change.
 int form_note_selected(Form *f, FormItem *it, char *out, int size);
 int form_note_cut(Form *f, FormItem *it);
 int form_note_insert(Form *f, FormItem *it, const char *text);
 void form_note_select_all(Form *f, FormItem *it);
-int form_note_undo(Form *f, FormItem *it);
-int form_note_mouse(Form *f, FormItem *it, int x, int y);
+int form_note_undo(Form *f, FormItem *it, int redo);
+// A click in the note puts the caret there (with shift the selection goes to it).
+int form_note_mouse(Form *f, FormItem *it, int x, int y, int shift);
 int form_note_set_lines(Form *f, FormItem *it, StrList *lines);
 StrList *form_note_get_lines(Form *f, FormItem *it);
 // form_wrap with each piece (indent included) also within max_bytes (0: no limit).

@@ -439,6 +439,7 @@ void form_free(Form *f) {
     mem_free(f->true_word);
     mem_free(f->false_word);
     mem_free(f->help);
+    form_undo_clear(&f->edit);
     mem_free(f);
 }
 

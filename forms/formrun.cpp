@@ -317,17 +317,19 @@ char mnemonic_letter(const TkEvent *e) {
 // the key was one of them.
 int platform_key(Form *f, FormItem *focused, const TkEvent *e) {
     if (!tk_clipboard_keys() || e->alt) return 0;
-    enum { NONE, COPY, CUT, PASTE, ALL, UNDO } op = NONE;
+    enum { NONE, COPY, CUT, PASTE, ALL, UNDO, REDO } op = NONE;
     if (e->control && e->key == 3) op = COPY;
     if (e->control && e->key == 24) op = CUT;
     if (e->control && e->key == 22) op = PASTE;
     if (e->control && e->key == 1) op = ALL;
-    if (e->control && e->key == 26) op = UNDO;
+    if (e->control && e->key == 26) op = e->shift ? REDO : UNDO;
     if (e->key == TK_KEY_INSERT && e->control) op = COPY;
     if (e->key == TK_KEY_INSERT && e->shift && !e->control) op = PASTE;
     if ((e->key == TK_KEY_CLEAR || e->key == TK_KEY_DELETE) && e->shift && !e->control) op = CUT;
-    if (op == NONE) return 0;
     bool text = focused && (focused->kind == 'E' || focused->kind == 'N');
+    // Ctrl+Y redoes in a field or note; elsewhere it stays a button key.
+    if (e->control && !e->shift && e->key == 25 && text) op = REDO;
+    if (op == NONE) return 0;
     if (!text) {
         if (op == COPY && copy_command && tk_menu_enabled(copy_command)) {
             TkEvent c = tk_event(TK_EV_COMMAND, tk_main_window());
@@ -365,7 +367,9 @@ int platform_key(Form *f, FormItem *focused, const TkEvent *e) {
             form_note_select_all(f, focused);
         break;
     case UNDO:
-        ok = focused->kind == 'E' ? form_edit_undo(f, focused) : form_note_undo(f, focused);
+    case REDO:
+        ok = focused->kind == 'E' ? form_edit_undo(f, focused, op == REDO)
+                                  : form_note_undo(f, focused, op == REDO);
         break;
     default:
         break;
@@ -423,9 +427,9 @@ int chain(Form *f, TkEvent *e) {
     }
     if (focused && focused->kind == 'N') {
         if (mouse && point_in(focused->r, e->x, e->y)) {
-            if (form_note_mouse(f, focused, e->x, e->y)) return 1;
+            if (form_note_mouse(f, focused, e->x, e->y, e->shift)) return 1;
         } else if (e->kind == TK_EV_KEY) {
-            if (form_note_key(f, focused, e->key, e->ch)) return 1;
+            if (form_note_key(f, focused, e->key, e->ch, e->shift, e->control)) return 1;
         }
     }
     // A click on a disabled button (the port passes it on as a click on the
@@ -464,14 +468,14 @@ int chain(Form *f, TkEvent *e) {
                 if (t->kind == 'L')
                     form_list_mouse(f, t, e->x, e->y, e->kind == TK_EV_DOUBLE_CLICK);
                 else if (t->kind == 'N')
-                    form_note_mouse(f, t, e->x, e->y);
+                    form_note_mouse(f, t, e->x, e->y, 0);
                 else if (t->kind == 'E')
-                    form_edit_mouse(f, t, e->x);
+                    form_edit_mouse(f, t, e->x, 0);
             }
             return 1;
         }
         if (mouse && t->kind == 'E') {
-            form_edit_mouse(f, t, e->x); // a click in the focused field places the caret
+            form_edit_mouse(f, t, e->x, e->shift); // places the caret; Shift selects to it
             return 1;
         }
         if (!mouse) return 1;
@@ -741,6 +745,16 @@ int form_notify(Form *f, int code, int modified) {
     current = saved;
     if (!r) f->flags |= FORM_CLOSING;
     return r;
+}
+
+void form_draw_selected(Form *f, int x, int y, const char *text, int n) {
+    TkCanvas *c = f->canvas;
+    if (!c || n <= 0) return;
+    tk_save_state(c);
+    tk_set_text_colour(c, TK_WHITE);
+    tk_set_back_colour(c, TK_BLACK);
+    tk_draw_text(c, x, y, text, n);
+    tk_restore_state(c);
 }
 
 void form_draw_text(Form *f, const TkRect *r, const char *text, char justify) {

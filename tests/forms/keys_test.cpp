@@ -76,6 +76,21 @@ TEST_F(Keys, AFormWithoutFieldsStartsOnItsFirstButton) {
     EXPECT_EQ(log.str(), "enter, 1");
 }
 
+// One step of a keystroke case: a key (0 none) with its modifiers, then text typed.
+struct Key {
+    int key, shift;
+    const char *type; // typed after the key, when not null
+    int control = 0;
+};
+
+// Presses the keys of a case in order.
+void press(const std::vector<Key> &keys) {
+    for (const Key &k : keys) {
+        if (k.key) hl_key(k.key, k.shift, k.control);
+        if (k.type) hl_type(k.type);
+    }
+}
+
 TEST_F(Keys, LineEditingInAField) {
     TkWindow *w =
         open({"I 0 0 40 5 'E' 1", "G 0 0 40 5 2", "E 100 1 0 12 1 S 12", "E 101 1 2 12 1 S 12"});
@@ -83,11 +98,6 @@ TEST_F(Keys, LineEditingInAField) {
     const int L = TK_KEY_LEFT, R = TK_KEY_RIGHT, H = TK_KEY_LINE_START, E = TK_KEY_LINE_END,
               D = TK_KEY_DELETE, B = TK_KEY_BACKSPACE;
     const int C = TK_KEY_CLEAR; // Ctrl+Delete with control
-    struct Key {
-        int key, shift;
-        const char *type; // typed after the key, when not null
-        int control = 0;
-    };
     struct {
         const char *name;
         std::vector<Key> keys;
@@ -158,10 +168,7 @@ TEST_F(Keys, LineEditingInAField) {
         form_set_value(100, c.start);
         hl_key(TK_KEY_FIRST); // enters 100 afresh
         ASSERT_EQ(focus(w), 100);
-        for (const Key &k : c.keys) {
-            if (k.key) hl_key(k.key, k.shift, k.control);
-            if (k.type) hl_type(k.type);
-        }
+        press(c.keys);
         EXPECT_EQ(focus(w), c.focus) << c.name;
         if (focus(w) == 100) hl_key(TK_KEY_DOWN);
         EXPECT_EQ(text_of(100), c.value) << c.name;
@@ -242,16 +249,254 @@ TEST_F(Keys, NoteTakesAnyCharacterInOvertypeAndInsert) {
     sl_free(l);
 }
 
+// The note's lines joined with '|'.
+std::string note_text(int id) {
+    StrList *l = nullptr;
+    if (!form_get_value(id, &l)) return "?";
+    std::string out;
+    for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
+        out += (out.empty() && e == sl_first(l) ? "" : "|") + std::string(sl_text(e));
+    sl_free(l);
+    return out;
+}
+
+TEST_F(Keys, NoteSelectionWrapAndWordMoves) {
+    // A field above a note of three lines of 20 columns (19 characters a line
+    // as typed: the last column is the caret's).
+    TkWindow *w =
+        open({"I 0 0 40 6 'N' 1", "G 0 0 40 6 2", "E 100 1 0 10 1 S 10", "N 200 1 1 20 3"});
+    ASSERT_NE(w, nullptr);
+    hl_clipboard_keys(1);
+    const int L = TK_KEY_LEFT, R = TK_KEY_RIGHT, U = TK_KEY_UP, D = TK_KEY_DOWN,
+              E = TK_KEY_LINE_END, B = TK_KEY_BACKSPACE, X = TK_KEY_DELETE, C = TK_KEY_CLEAR,
+              A = 'a' - 96, Y = 'c' - 96, Cut = 'x' - 96;
+    struct {
+        const char *name;
+        const char *start; // the lines, '|' between them
+        bool insert;
+        std::vector<Key> keys;
+        const char *lines;          // afterwards
+        int beeps = 0;              // on the way
+        const char *clip = nullptr; // the clipboard afterwards, when checked
+    } cases[] = {
+        {"Shift+Right selects, typing replaces",
+         "abcdef",
+         false,
+         {{R, 1, nullptr}, {R, 1, "X"}},
+         "Xcdef"},
+        {"Shift+Down selects across lines, Delete removes",
+         "one two|three four",
+         false,
+         {{R, 0, nullptr}, {R, 0, nullptr}, {R, 0, nullptr}, {D, 1, nullptr}, {X, 0, nullptr}},
+         "oneee four"},
+        {"typing over lines replaces without overtyping what follows",
+         "abc|def",
+         false,
+         {{R, 0, nullptr}, {D, 1, "X"}},
+         "aXef"},
+        {"Shift+End then Backspace",
+         "hello world",
+         true,
+         {{R, 0, nullptr, 1}, {E, 1, nullptr}, {B, 0, nullptr}},
+         "hello"},
+        {"Shift+Up selects back to the line above",
+         "ab|cd",
+         true,
+         {{D, 0, nullptr}, {E, 0, nullptr}, {U, 1, nullptr}, {B, 0, nullptr}},
+         "ab"},
+        {"Ctrl+A selects the whole note, Copy takes it",
+         "one|two",
+         false,
+         {{A, 0, nullptr, 1}, {Y, 0, nullptr, 1}},
+         "one|two",
+         0,
+         "one\r\ntwo"},
+        {"Copy takes the selection only",
+         "hello wörld",
+         false,
+         {{R, 0, nullptr, 1}, {E, 1, nullptr}, {Y, 0, nullptr, 1}},
+         "hello wörld",
+         0,
+         "wörld"},
+        {"Cut removes the selection",
+         "hello wörld|next",
+         false,
+         {{R, 0, nullptr, 1}, {E, 1, nullptr}, {Cut, 0, nullptr, 1}},
+         "hello|next",
+         0,
+         "wörld"},
+        {"Copy with nothing selected beeps", "abc", false, {{Y, 0, nullptr, 1}}, "abc", 1, ""},
+        {"Left collapses a selection to its start",
+         "abcd",
+         false,
+         {{R, 1, nullptr}, {R, 1, nullptr}, {L, 0, "X"}},
+         "Xbcd"},
+        // Insert pushes text on, word-wrapped; only a full note beeps.
+        {"insert pushes the last word on",
+         "aaaa bbbb cccc dddd|eeee",
+         true,
+         {{0, 0, "X"}},
+         "Xaaaa bbbb cccc|dddd eeee"},
+        {"insert wraps on through the lines",
+         "aaaa bbbb cccc dddd|eeee ffff gggg hhhh",
+         true,
+         {{0, 0, "X"}},
+         "Xaaaa bbbb cccc|dddd eeee ffff gggg|hhhh"},
+        {"insert into a full note beeps and changes nothing",
+         "aaaa bbbb cccc dddd|eeee ffff gggg hhhh|iiii jjjj kkkk llll",
+         true,
+         {{0, 0, "X"}},
+         "aaaa bbbb cccc dddd|eeee ffff gggg hhhh|iiii jjjj kkkk llll",
+         1},
+        {"insert of accented letters wraps by characters",
+         "ééé ààà ùùù ççç ööö",
+         true,
+         {{E, 0, nullptr}, {L, 0, "ü"}},
+         "ééé ààà ùùù ççç|ööüö"},
+        {"a word typed past the last column wraps (overtype)",
+         "aaaa bbbb cccc dddd",
+         false,
+         {{E, 0, "ef"}},
+         "aaaa bbbb cccc|ddddef"},
+        {"a blank typed in the last column goes to the next line",
+         "aaaa bbbb cccc dddd",
+         false,
+         {{E, 0, " x"}},
+         "aaaa bbbb cccc dddd|x"},
+        // A word at a time; from a line's end on to the next line.
+        {"Ctrl+Right and Ctrl+Left cross lines",
+         "one two|three",
+         true,
+         {{R, 0, nullptr, 1},
+          {R, 0, nullptr, 1},
+          {R, 0, "X", 1},
+          {L, 0, nullptr, 1},
+          {L, 0, "!", 1}},
+         "one two!|Xthree"},
+        {"Ctrl+Shift+Left selects a word",
+         "one two",
+         false,
+         {{E, 0, nullptr}, {L, 1, "2", 1}},
+         "one 2"},
+        {"Ctrl+Delete removes a word",
+         "one two three",
+         true,
+         {{R, 0, nullptr, 1}, {C, 0, nullptr, 1}},
+         "one three"},
+    };
+    for (auto &c : cases) {
+        hl_key(TK_KEY_FIRST); // the field, so that the note is entered afresh
+        StrList *start = sl_create();
+        std::string rest = c.start;
+        for (size_t at; (at = rest.find('|')) != std::string::npos; rest.erase(0, at + 1))
+            sl_append(start, rest.substr(0, at).c_str(), 0);
+        sl_append(start, rest.c_str(), 0);
+        form_set_value(200, start);
+        form_current()->edit.overtype = !c.insert;
+        hl_clipboard_set_text("");
+        hl_key(TK_KEY_DOWN);
+        ASSERT_EQ(focus(w), 200) << c.name;
+        int beeps = hl_beeps();
+        press(c.keys);
+        EXPECT_EQ(focus(w), 200) << c.name;
+        EXPECT_EQ(note_text(200), c.lines) << c.name;
+        EXPECT_EQ(hl_beeps(), beeps + c.beeps) << c.name;
+        if (c.clip) {
+            EXPECT_EQ(hl_clipboard_text(), c.clip) << c.name;
+        }
+    }
+}
+
+TEST_F(Keys, ASelectionInANoteIsShown) {
+    TkWindow *w = open({"I 0 0 40 6 'N' 1", "G 0 0 40 6 1", "N 200 1 1 20 3"});
+    ASSERT_NE(w, nullptr);
+    hl_type("abc def");
+    hl_key(TK_KEY_LINE_START);
+    hl_key(TK_KEY_RIGHT, 1, 1); // selects "abc "
+    std::vector<std::string> attrs;
+    std::vector<std::string> rows = hl_screen(w, &attrs);
+    ASSERT_GT(rows.size(), 1u);
+    EXPECT_EQ(attrs[1].substr(1, 8), "####    ") << rows[1] << "\n" << attrs[1];
+}
+
+TEST_F(Keys, UndoGoesBackSeveralStepsAndRedoForward) {
+    TkWindow *w =
+        open({"I 0 0 40 6 'N' 1", "G 0 0 40 6 2", "E 100 1 0 12 1 S 12", "N 200 1 1 20 3"});
+    ASSERT_NE(w, nullptr);
+    hl_clipboard_keys(1);
+    const int Z = 'z' - 96, Y = 'y' - 96;
+    struct Step {
+        int key, shift, control;
+        const char *type;
+        const char *text; // of the field being typed in, or the note's lines
+        int beeps = 0;
+    };
+    // The same keys in a field and in a note: a typed word is one step, a
+    // caret move ends it, a run of Backspace is one step.
+    std::vector<Step> steps = {
+        {0, 0, 0, "abc", "abc"},
+        {TK_KEY_LINE_START, 0, 0, "X", "Xabc"},
+        {TK_KEY_LINE_END, 0, 0, nullptr, "Xabc"},
+        {TK_KEY_BACKSPACE, 0, 0, nullptr, "Xab"},
+        {TK_KEY_BACKSPACE, 0, 0, nullptr, "Xa"},
+        {Z, 0, 1, nullptr, "Xabc"}, // both Backspaces
+        {Z, 0, 1, nullptr, "abc"},  // the X
+        {Z, 0, 1, nullptr, ""},     // the word
+        {Z, 0, 1, nullptr, "", 1},  // nothing more: a beep
+        {Y, 0, 1, nullptr, "abc"},
+        {Z, 1, 1, nullptr, "Xabc"},
+        {0, 0, 0, "!", "Xabc!"}, // a new change forgets what was undone
+        {Y, 0, 1, nullptr, "Xabc!", 1},
+        {Z, 0, 1, nullptr, "Xabc"},
+    };
+    for (int id : {100, 200}) {
+        hl_key(TK_KEY_FIRST);
+        if (id == 200) hl_key(TK_KEY_DOWN);
+        ASSERT_EQ(focus(w), id);
+        if (id == 200) form_current()->edit.overtype = 0;
+        for (const Step &s : steps) {
+            int beeps = hl_beeps();
+            if (s.key) hl_key(s.key, s.shift, s.control);
+            if (s.type) hl_type(s.type);
+            std::string now = id == 100 ? std::string(form_current()->edit.text) : note_text(200);
+            EXPECT_EQ(now, s.text) << id << " after " << s.key << (s.type ? s.type : "");
+            EXPECT_EQ(hl_beeps(), beeps + s.beeps) << id << " after " << s.key;
+        }
+    }
+    // The history is bounded: the oldest steps go.
+    hl_key(TK_KEY_UP);
+    hl_key(TK_KEY_DOWN);
+    ASSERT_EQ(focus(w), 200);
+    form_set_value(200, sl_create());
+    for (int i = 0; i < FORM_UNDO_STEPS + 5; i++) {
+        hl_type("a");
+        hl_key(TK_KEY_LEFT);
+        hl_key(TK_KEY_RIGHT);
+    }
+    int undone = 0;
+    while (note_text(200) != "" && undone < 2 * FORM_UNDO_STEPS) {
+        int beeps = hl_beeps();
+        hl_key(Z, 0, 1);
+        if (hl_beeps() != beeps) break;
+        undone++;
+    }
+    EXPECT_EQ(undone, FORM_UNDO_STEPS);
+    EXPECT_EQ(note_text(200), "aaaaa");
+}
+
 TEST_F(Keys, NoteLinesStayWithinTheirStoredSize) {
     TkWindow *w = open({"I 0 0 40 6 'N' 1", "G 0 0 40 6 1", "N 200 1 1 20 2"});
     ASSERT_NE(w, nullptr);
     form_set_byte_limit(200, 6);
     int beeps = hl_beeps();
-    hl_type("éééé"); // eight bytes: the fourth does not fit
+    // A line full by its bytes goes on to the next; the seventh é finds no room.
+    hl_type("ééééééé");
     EXPECT_EQ(hl_beeps(), beeps + 1);
     StrList *l = nullptr;
     ASSERT_EQ(form_get_value(200, &l), 1);
-    EXPECT_STREQ(sl_text(sl_first(l)), "ééé");
+    ASSERT_EQ(sl_count(l), 2);
+    EXPECT_STREQ(sl_text(sl_at(l, 0)), "ééé");
+    EXPECT_STREQ(sl_text(sl_at(l, 1)), "ééé");
     sl_free(l);
 }
 
@@ -274,7 +519,9 @@ TEST_F(Keys, EditingKeysOfTheWindowedBuild) {
         {TK_KEY_LINE_START, 0, 0, 0, nullptr, nullptr, ""},
         {'v' - 96, 0, 1, 0, nullptr, "eGrüß", ""},                // Ctrl+V pastes at the caret
         {'z' - 96, 0, 1, 0, nullptr, "Grüß", ""},                 // Ctrl+Z undoes the paste
-        {'z' - 96, 0, 1, 0, nullptr, "eGrüß", ""},                // and again redoes it
+        {'z' - 96, 0, 1, 0, nullptr, "Grüße", ""},                // and then the cut
+        {'y' - 96, 0, 1, 0, nullptr, "Grüß", ""},                 // Ctrl+Y redoes the cut
+        {'z' - 96, 1, 1, 0, nullptr, "eGrüß", ""},                // Ctrl+Shift+Z the paste
         {'a' - 96, 0, 1, 0, nullptr, nullptr, ""},                // Ctrl+A selects all
         {TK_KEY_INSERT, 0, 1, 0, "eGrüß", nullptr, ""},           // Ctrl+Insert copies
         {TK_KEY_CLEAR, 1, 0, 0, "eGrüß", "", ""},                 // Shift+Delete cuts

@@ -9,7 +9,8 @@
 //     click:<caption>    click the push button of the active window with that caption
 //     type:<text>        type the text into the active window
 //     key:<name>         press Tab, Enter, Escape, Down, Up, PageDown, Left, Right,
-//                        Space, Home, End, Insert, F1..F12
+//                        Space, Home, End, Insert, F1..F12, A..Z, each after any
+//                        of Ctrl+ and Shift+ (key:Ctrl+Shift+Left)
 //     size:<w>x<h>       resize the active window's frame to w × h
 //     maximise:          maximise the active window
 //     wait:<ms>          let the program run a while
@@ -95,7 +96,24 @@ int key_of(const std::string &name) {
     for (auto k : keys)
         if (name == k.name) return k.key;
     if (name.size() >= 2 && name[0] == 'F') return Qt::Key_F1 + atoi(name.c_str() + 1) - 1;
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return Qt::Key_A + (name[0] - 'A');
     return 0;
+}
+
+// A key name with "Ctrl+" and "Shift+" before it: the key and its modifiers.
+int key_with_modifiers(std::string name, Qt::KeyboardModifiers *mods) {
+    *mods = Qt::NoModifier;
+    for (;;) {
+        if (name.rfind("Ctrl+", 0) == 0) {
+            *mods |= Qt::ControlModifier;
+            name.erase(0, 5);
+        } else if (name.rfind("Shift+", 0) == 0) {
+            *mods |= Qt::ShiftModifier;
+            name.erase(0, 6);
+        } else {
+            return key_of(name);
+        }
+    }
 }
 
 void run_step(const std::string &step) {
@@ -130,7 +148,9 @@ void run_step(const std::string &step) {
     } else if (verb == "type") {
         if (QWidget *v = active_view()) QTest::keyClicks(v, QString::fromStdString(arg));
     } else if (verb == "key") {
-        if (QWidget *v = active_view()) QTest::keyClick(v, (Qt::Key)key_of(arg));
+        Qt::KeyboardModifiers mods;
+        int key = key_with_modifiers(arg, &mods);
+        if (QWidget *v = active_view()) QTest::keyClick(v, (Qt::Key)key, mods);
     } else if (verb == "size" || verb == "maximise") {
         TkWindow *w = tk_active_window();
         int width = 0, height = 0;
