@@ -101,12 +101,11 @@ int byte_col(const FormItem *it, int l, int b) {
     return b <= len ? utf8_count(t, b) : utf8_count(t, len) + (b - len);
 }
 
-// Where the piece of text from byte i ends: at the last blank within
-// room_chars characters and most bytes (0: no limit), or hard within a word
-// longer than that (at least one character). *end is the piece's end; the
-// result, where the next piece starts, after the blanks at the break.
-int wrap_break(const char *text, int i, int room_chars, int most, int *end) {
-    int len = (int)strlen(text);
+// Where the piece of text (len bytes) from byte i ends: at the last blank
+// within room_chars characters and most bytes (0: no limit), or hard within a
+// word longer than that (at least one character). *end is the piece's end;
+// the result, where the next piece starts, after the blanks at the break.
+int wrap_break(const char *text, int len, int i, int room_chars, int most, int *end) {
     int b = i + utf8_offset(text + i, room_chars < 1 ? 1 : room_chars);
     if (most > 0) {
         int cut = i + (int)utf8_cut(text + i, (size_t)most);
@@ -136,7 +135,7 @@ bool fit(FormItem *it, int l, int *cl, int *cb) {
         const char *t = text_of(it, k);
         int len = (int)strlen(t);
         if (utf8_count(t, len) <= w && len <= most) return true;
-        int end, next = wrap_break(t, 0, w, most, &end);
+        int end, next = wrap_break(t, len, 0, w, most, &end);
         bool down = *cl == k && *cb > end;
         if (next >= len) { // only blanks went past the end
             if (!set_line(it, k, t, end)) return false;
@@ -444,7 +443,7 @@ int form_wrap_bytes(const char *text, StrList *list, int indent, int width, int 
         int in = first ? first_indent : indent;
         // The room: width characters after the indent, within max_bytes.
         int most = max_bytes > 0 ? (max_bytes - in > 0 ? max_bytes - in : 1) : 0;
-        int end, next = wrap_break(text, i, width - in, most, &end);
+        int end, next = wrap_break(text, len, i, width - in, most, &end);
         int n = trimmed_length(text + i, end - i);
         char piece[512];
         if (in > (int)sizeof piece - 1) in = (int)sizeof piece - 1;

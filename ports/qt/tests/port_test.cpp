@@ -332,6 +332,12 @@ TEST_F(Port, KeysArriveAsToolkitCodes) {
         {Qt::Key_Home, Qt::NoModifier, TK_KEY_LINE_START, 0, 0},
         {Qt::Key_End, Qt::NoModifier, TK_KEY_LINE_END, 0, 0},
         {Qt::Key_Home, Qt::ControlModifier, TK_KEY_FIRST, 0, 1},
+        // A word at a time, Ctrl+Delete a word; redo.
+        {Qt::Key_Left, Qt::ControlModifier, TK_KEY_LEFT, 0, 1},
+        {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, TK_KEY_RIGHT, 1, 1},
+        {Qt::Key_Delete, Qt::ControlModifier, TK_KEY_CLEAR, 0, 1},
+        {Qt::Key_Y, Qt::ControlModifier, 'y' - 96, 0, 1},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 'z' - 96, 1, 1},
         {Qt::Key_End, Qt::ControlModifier, TK_KEY_LAST, 0, 1},
         {Qt::Key_PageUp, Qt::NoModifier, TK_KEY_PAGE_UP, 0, 0},
         {Qt::Key_PageDown, Qt::NoModifier, TK_KEY_PAGE_DOWN, 0, 0},
