@@ -347,8 +347,9 @@ void tk_beep(void);
 void tk_error_box(const char *format, ...) __attribute__((format(printf, 1, 2)));   // stop icon
 void tk_note_box(const char *format, ...) __attribute__((format(printf, 1, 2)));    // information
 void tk_warning_box(const char *format, ...) __attribute__((format(printf, 1, 2))); // exclamation
-// Shows the fatal box (and writes "fatal: %s\n" through debug_print). The
-// caller, fatal_message, ends the process afterwards.
+// Shows the fatal box. A fatal stop (support/messages.h) reaches it through
+// the hook wm_start installs, after writing the text to the debug file, and
+// ends the process afterwards.
 void tk_fatal_box(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // The three-button question (dialog 9051): text and three button labels.

@@ -63,6 +63,8 @@ struct WmPortOps {
 
 // Starts afresh with the port's operations and its main window, whose
 // handler is app_main_event (both must live as long as the model uses them).
+// From then on a fatal stop shows its text in the port's tk_fatal_box
+// (fatal_set_show).
 void wm_start(const WmPortOps *ops, TkWindow *main);
 // Ends every child window and forgets all state. With notify the windows
 // close the regular way (each gets its destroyed event; no activation events
