@@ -279,8 +279,10 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
     TkCanvas *c = f->canvas;
     if (!c) return;
     bool live = (it->state & IS_ENABLED) && !(it->state & IS_READONLY);
+    // A desktop highlights the selected value under its characters only.
+    bool desktop = tk_desktop_selection() != 0, whole = highlighted && !desktop;
     tk_save_state(c);
-    if (highlighted) {
+    if (whole) {
         tk_set_text_colour(c, TK_WHITE);
         tk_set_back_colour(c, TK_BLACK);
     } else if (live) {
@@ -305,13 +307,36 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
     } else {
         char buf[256];
         form_display_text(f, it, buf, sizeof buf);
-        TkRect at = {it->r.left + 1, it->r.top, it->r.right - 1, it->r.bottom};
+        // On a desktop a value set against the right keeps a margin from the frame.
+        int margin = desktop ? (f->col_width / 4 > 3 ? f->col_width / 4 : 3) : 1;
+        TkRect at = {it->r.left + 1, it->r.top, it->r.right - margin, it->r.bottom};
+        if (highlighted && desktop) {
+            tk_set_text_colour(c, TK_WHITE);
+            tk_set_back_colour(c, TK_BLACK);
+        }
         form_draw_text(f, &at, buf, it->justify);
+        if (highlighted && desktop && !(f->flags & FORM_PRINTING) && f->window) {
+            // The caret at the end of the selected value, as after a Tab;
+            // in an empty field where typing starts.
+            int w = tk_text_width(c, buf, -1), x = at.left;
+            if (!buf[0])
+                w = 0;
+            else if (it->justify == 'R')
+                x = at.right - w;
+            else if (it->justify == 'C')
+                x = at.left + (at.right - at.left - w) / 2;
+            if (x < at.left) x = at.left;
+            tk_caret_set(f->window, x + w, it->r.top + f->ascent);
+            tk_caret_show(f->window, 1);
+        }
     }
     // The frame goes on last: the text's background fills the field's whole
     // height and would cover the frame's top and bottom lines.
     if (live) {
-        TkPen pen = {1, TK_PATTERN_SOLID, TK_LINE_SOLID, TK_WINDOW_TEXT};
+        // A desktop also marks the focused field by a heavier frame, which
+        // shows while the caret blinks off.
+        int heavy = desktop && (highlighted || typed);
+        TkPen pen = {heavy ? 2 : 1, TK_PATTERN_SOLID, TK_LINE_SOLID, TK_WINDOW_TEXT};
         tk_set_pen(c, &pen);
         tk_frame_rect(c, &it->r);
     }

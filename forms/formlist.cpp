@@ -275,7 +275,8 @@ void form_list_cursor_row(Form *f, FormItem *it, int focused) {
         return;
     }
     if (!f->window || (f->flags & FORM_PRINTING)) return;
-    if (focused && l->cursor >= l->top && l->cursor < l->top + l->rows) {
+    // A desktop shows no caret in text that cannot be typed into.
+    if (focused && !tk_desktop_selection() && l->cursor >= l->top && l->cursor < l->top + l->rows) {
         TkRect r;
         row_rect(f, it, l->cursor - l->top, &r);
         tk_caret_set(f->window, r.left, r.top + f->ascent);

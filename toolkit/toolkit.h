@@ -335,6 +335,13 @@ void tk_set_clip(TkCanvas *c, const TkRect *r);
 // back colour. Nothing is redrawn: the caller draws the uncovered part.
 void tk_scroll_rect(TkCanvas *c, const TkRect *r, int dx, int dy);
 
+// How selections and the focus show. 0, a character terminal: a focused
+// field is highlighted whole and a read-only list's cursor row holds the
+// caret. 1, a desktop: only the selected characters are highlighted, a
+// focused field shows its caret (at the end of a value selected whole, or
+// alone in an empty one), and nothing that cannot be typed into has a caret.
+int tk_desktop_selection(void);
+
 // The caret of a window: a thin mark at x spanning the font's height around
 // the baseline y. Hidden until shown.
 void tk_caret_set(TkWindow *w, int x, int y);

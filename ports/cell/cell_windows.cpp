@@ -412,6 +412,9 @@ void tk_control_show(TkControl *c, int show) {
 void tk_control_set_caption(TkControl *c, const char *caption) {
     if (c) c->caption = caption ? caption : "", changed();
 }
+int tk_desktop_selection(void) {
+    return 0;
+}
 void tk_control_move(TkControl *c, const TkRect *r) {
     if (c && r) c->rect = *r, changed();
 }

@@ -346,6 +346,13 @@ static int quit_query(void) {
     return 1;
 }
 
+void QtFrame::changeEvent(QEvent *ev) {
+    QMainWindow::changeEvent(ev);
+    // The work area's shade follows a new palette, as the windows do.
+    if (ev->type() == QEvent::PaletteChange && S.mdi)
+        S.mdi->setBackground(palette().brush(QPalette::Dark));
+}
+
 void QtFrame::closeEvent(QCloseEvent *ev) {
     ev->ignore();
     quit_query();

@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
@@ -53,7 +54,7 @@ Qt::BrushStyle brush_style(int pattern) {
 QPen make_pen(TkCanvas *c) {
     const TkPen &p = c->st.pen;
     if (p.pattern == TK_PATTERN_HOLLOW) return QPen(Qt::NoPen);
-    QPen pen(qt_colour(c, p.colour));
+    QPen pen(qt_colour(c, p.colour, QT_INK_LINE));
     pen.setWidth(std::max(1, p.width));
     switch (p.style) {
     case TK_LINE_DOT:
@@ -74,7 +75,7 @@ QPen make_pen(TkCanvas *c) {
 }
 
 QBrush make_brush(TkCanvas *c) {
-    return QBrush(qt_colour(c, c->st.brush.colour), brush_style(c->st.brush.pattern));
+    return QBrush(qt_colour(c, c->st.brush.colour, QT_INK_FILL), brush_style(c->st.brush.pattern));
 }
 
 QRect qrect(const TkRect *r) {
@@ -124,9 +125,26 @@ QString text_of(const char *text, int length) {
 
 } // namespace
 
-QColor qt_colour(const TkCanvas *c, TkColour colour) {
-    // A printed page shows every colour but white as black.
-    if (c->printer && colour != TK_WHITE) colour = TK_BLACK;
+QColor qt_colour(const TkCanvas *c, TkColour colour, QtInk ink) {
+    if (c->printer) {
+        // A printed page shows every colour but white as black.
+        if (colour != TK_WHITE) colour = TK_BLACK;
+    } else {
+        // Black and white on a window: text and lines in the text colour on
+        // the base; text on a black back is the selection, white text is
+        // the selected text. Blue (the values one can type) is the link colour.
+        QPalette pal = QGuiApplication::palette();
+        switch (colour) {
+        case TK_BLACK:
+            return pal.color(ink == QT_INK_BACK ? QPalette::Highlight : QPalette::Text);
+        case TK_WHITE:
+            return pal.color(ink == QT_INK_TEXT ? QPalette::HighlightedText : QPalette::Base);
+        case TK_BLUE:
+            return pal.color(QPalette::Link);
+        default:
+            break;
+        }
+    }
     return QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
 }
 
@@ -156,7 +174,8 @@ void qt_canvas_init(TkCanvas *c, TkWindow *w) {
     c->st.clip = TkRect{0, 0, 0, 0};
 }
 
-// Gives a window canvas a new size, keeping what it showed; new parts are white.
+// Gives a window canvas a new size, keeping what it showed; new parts are
+// the window's background.
 void qt_canvas_resize(TkCanvas *c, int width, int height, qreal dpr) {
     width = std::max(width, 1), height = std::max(height, 1);
     if (dpr <= 0) dpr = 1;
@@ -168,7 +187,7 @@ void qt_canvas_resize(TkCanvas *c, int width, int height, qreal dpr) {
     qreal dpi = screen ? screen->logicalDotsPerInch() : 96;
     img.setDotsPerMeterX((int)(dpi / 0.0254 + 0.5));
     img.setDotsPerMeterY((int)(dpi / 0.0254 + 0.5));
-    img.fill(Qt::white);
+    img.fill(qt_colour(c, TK_WINDOW_BACK, QT_INK_BACK));
     if (!c->image.isNull()) {
         QPainter p(&img);
         p.drawImage(QPointF(0, 0), c->image);
@@ -285,10 +304,12 @@ void tk_draw_text(TkCanvas *c, int x, int y, const char *text, int length) {
     QFontMetrics fm(c->st.qfont, device_of(c));
     if (c->st.opaque) {
         int w = fm.horizontalAdvance(s);
-        p->fillRect(QRect(x, y - fm.ascent(), w, fm.ascent() + fm.descent() + 1),
-                    qt_colour(c, c->st.back));
+        // The cell of the text only: a pixel more would land below a
+        // field's rectangle, where erasing the field never reaches.
+        p->fillRect(QRect(x, y - fm.ascent(), w, fm.ascent() + fm.descent()),
+                    qt_colour(c, c->st.back, QT_INK_BACK));
     }
-    p->setPen(qt_colour(c, c->st.text));
+    p->setPen(qt_colour(c, c->st.text, QT_INK_TEXT));
     p->drawText(QPoint(x, y), s);
 }
 
@@ -333,7 +354,7 @@ void tk_fill_rect(TkCanvas *c, const TkRect *r) {
 void tk_erase_rect(TkCanvas *c, const TkRect *r) {
     if (!c || !r) return;
     Paint p(c);
-    if (p.ok()) p->fillRect(qrect(r), qt_colour(c, c->st.back));
+    if (p.ok()) p->fillRect(qrect(r), qt_colour(c, c->st.back, QT_INK_BACK));
 }
 
 void tk_draw_ellipse(TkCanvas *c, const TkRect *r) {
@@ -375,7 +396,7 @@ void tk_scroll_rect(TkCanvas *c, const TkRect *r, int dx, int dy) {
     {
         QPainter p(&c->image);
         p.setClipRect(area);
-        p.fillRect(area, qt_colour(c, c->st.back));
+        p.fillRect(area, qt_colour(c, c->st.back, QT_INK_BACK));
         p.drawImage(QPointF(area.x() + dx, area.y() + dy), moved);
     }
     if (c->window && c->window->view) c->window->view->update();

@@ -12,6 +12,7 @@
 #include "ports/qt/qt_port.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,6 +21,39 @@
 namespace {
 
 QtState &S = qt_state();
+
+// Check marks and radio marks as large as the form's text beside them.
+class ControlStyle : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
+        int v = QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            if (widget) {
+                int own = QFontMetrics(widget->font()).height();
+                int usual = QFontMetrics(QApplication::font()).height();
+                if (own > usual && usual > 0) v = v * own / usual;
+            }
+            break;
+        default:
+            break;
+        }
+        return v;
+    }
+};
+
+QStyle *control_style(void) {
+    static QPointer<ControlStyle> style;
+    if (!style) {
+        style = new ControlStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
 
 QRect qrect(const TkRect *r) {
     return QRect(r->left, r->top, std::max(0, r->right - r->left), std::max(0, r->bottom - r->top));
@@ -154,6 +188,11 @@ TkControl *tk_control_create(TkWindow *w, int kind, int id, const TkRect *r, con
     if (QAbstractButton *b = qobject_cast<QAbstractButton *>(widget))
         b->setShortcut(QKeySequence());
     widget->setFocusPolicy(Qt::NoFocus);
+    // One text face: the controls take the form's own font and size.
+    if (kind != TK_SCROLL_BAR) {
+        widget->setFont(qt_font(&w->canvas.st.font));
+        widget->setStyle(control_style());
+    }
     widget->setGeometry(qrect(r));
     widget->setEnabled(enabled != 0);
     widget->setVisible(visible != 0);

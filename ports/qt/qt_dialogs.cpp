@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -215,6 +216,13 @@ int tk_dialog_run(int resource, TkDialogProc proc, void *data) {
     }
     column->addSpacing(box.fontMetrics().height() / 2);
     column->addLayout(buttons);
+    // Wide enough for its title beside the title bar's buttons, so the
+    // title is never cut short.
+    QFont bold = box.font();
+    bold.setBold(true);
+    int title_room =
+        QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 10 * box.fontMetrics().height();
+    column->addSpacerItem(new QSpacerItem(title_room, 0, QSizePolicy::Minimum));
     column->setSizeConstraint(QLayout::SetFixedSize);
     proc(&d, TK_DLG_INIT, 0, data);
     if (!d.ended) box.exec();

@@ -112,7 +112,11 @@ void qt_type_text(const QString &text);
 void qt_canvas_init(TkCanvas *c, TkWindow *w);
 void qt_canvas_resize(TkCanvas *c, int width, int height, qreal dpr);
 QFont qt_font(const TkFont *f);
-QColor qt_colour(const TkCanvas *c, TkColour colour);
+// What a colour paints: a window shows the program's black and white (and
+// its blue values) in the application palette's roles for that use, so the
+// program follows a light or dark desktop; a printed page keeps them.
+enum QtInk { QT_INK_TEXT, QT_INK_BACK, QT_INK_LINE, QT_INK_FILL };
+QColor qt_colour(const TkCanvas *c, TkColour colour, QtInk ink);
 
 // Controls (qt_controls.cpp).
 void qt_controls_drop(TkWindow *w);
@@ -137,6 +141,8 @@ class QtView : public QWidget {
     void mousePressEvent(QMouseEvent *) override;
     void mouseDoubleClickEvent(QMouseEvent *) override;
     void wheelEvent(QWheelEvent *) override;
+    // A new palette (the desktop went dark or light) redraws the window in it.
+    void changeEvent(QEvent *) override;
     // An input method's composed text arrives as typed characters.
     void inputMethodEvent(QInputMethodEvent *) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery) const override;
@@ -165,6 +171,7 @@ class QtFrame : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent *) override;
+    void changeEvent(QEvent *) override;
 };
 
 // A check box and a radio button that only report clicks: the program sets the mark.

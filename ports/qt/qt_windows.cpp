@@ -201,7 +201,7 @@ void QtView::paintEvent(QPaintEvent *) {
     if (window->caret_on && blink_on && tk_active_window() == window) {
         int top = window->caret_y - window->caret_ascent;
         p.fillRect(QRect(window->caret_x, top, 2, window->caret_ascent + window->caret_descent),
-                   Qt::black);
+                   palette().color(QPalette::Text));
     }
 }
 
@@ -238,6 +238,12 @@ void QtView::wheelEvent(QWheelEvent *ev) {
     e.id = bar->id, e.source = bar, e.action = TK_SCROLL_VIEW;
     e.thumb = std::clamp(bar->pos - 3 * notches, bar->min, bar->max);
     tk_send_event(window, &e);
+}
+
+void QtView::changeEvent(QEvent *ev) {
+    QWidget::changeEvent(ev);
+    if (ev->type() == QEvent::PaletteChange && window && !window->dead && !wm_ended())
+        tk_invalidate(window, nullptr);
 }
 
 void QtView::mousePressEvent(QMouseEvent *ev) {
@@ -417,6 +423,10 @@ void tk_window_client_rect(TkWindow *w, TkRect *r) {
 }
 
 // ---- Caret --------------------------------------------------------------------------
+
+int tk_desktop_selection(void) {
+    return 1;
+}
 
 void tk_caret_set(TkWindow *w, int x, int y) {
     if (!w || w->dead || w->is_main) return;

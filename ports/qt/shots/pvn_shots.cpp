@@ -15,6 +15,9 @@
 //     maximise:          maximise the active window
 //     wait:<ms>          let the program run a while
 //     shot:<file.png>    save a picture of the main window
+//     screen:<file.png>  save a picture of the whole screen (dialogs too)
+//     dismiss:           close the modal dialog that is up
+//     dark:              give the program a dark desktop palette
 //     text:<file.txt>    save the title and controls of each shown window
 #include "ports/qt/qt_port.h"
 
@@ -24,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -140,8 +144,9 @@ void run_step(const std::string &step) {
         if (v)
             for (QPushButton *b : v->findChildren<QPushButton *>())
                 if (b->text().remove('&').trimmed() == QString::fromStdString(arg)) hit = b;
+        // From the event loop, so that the steps go on while a dialog it opens is up.
         if (hit)
-            QTest::mouseClick(hit, Qt::LeftButton);
+            QTimer::singleShot(0, hit, [hit] { QTest::mouseClick(hit, Qt::LeftButton); });
         else
             fprintf(stderr, "pvn-qt-shots: no button '%s' in the active window\n", arg.c_str()),
                 failures++;
@@ -165,6 +170,28 @@ void run_step(const std::string &step) {
         QPixmap p = qt_state().main_frame->grab();
         if (!p.save(QString::fromStdString(arg)))
             fprintf(stderr, "pvn-qt-shots: cannot write %s\n", arg.c_str()), failures++;
+    } else if (verb == "screen") {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen || !screen->grabWindow(0).save(QString::fromStdString(arg)))
+            fprintf(stderr, "pvn-qt-shots: cannot write %s\n", arg.c_str()), failures++;
+    } else if (verb == "dark") {
+        // A dark desktop's palette, as the platform would hand it over.
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::AlternateBase, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+        QApplication::setPalette(dark);
+    } else if (verb == "dismiss") {
+        if (QWidget *modal = QApplication::activeModalWidget()) modal->close();
     } else if (verb == "text") {
         save_text(arg.c_str());
     }

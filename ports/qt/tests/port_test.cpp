@@ -632,6 +632,11 @@ TEST_F(Port, SortDialogRunsFromItsResource) {
     SortDialog s;
     when_modal([](QWidget *m) {
         EXPECT_EQ(m->windowTitle(), "Sort Funds by:");
+        // Room for the whole title (bold, as title bars have it) beside the title bar's buttons.
+        QFont bold = m->font();
+        bold.setBold(true);
+        EXPECT_GE(m->width(), QFontMetrics(bold).horizontalAdvance(m->windowTitle()) +
+                                  6 * m->fontMetrics().height());
         QList<QRadioButton *> radios = m->findChildren<QRadioButton *>();
         ASSERT_EQ(radios.size(), 9);
         EXPECT_TRUE(radios[0]->isChecked());

@@ -18,9 +18,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <dirent.h>
+#include <functional>
 #include <string>
 
 namespace {
@@ -122,10 +124,21 @@ TEST_F(Program, FormIsAQtWindowSizedFromTheMeasuredFont) {
     tk_window_client_rect(tk_main_window(), &area);
     EXPECT_LE(w->sub->frameGeometry().right(), area.right);
     EXPECT_LE(w->sub->frameGeometry().bottom(), area.bottom);
-    // Every button lies inside the window.
-    for (QPushButton *b : w->view->findChildren<QPushButton *>())
+    // Every button lies inside the window, in the form's own font and size.
+    for (QPushButton *b : w->view->findChildren<QPushButton *>()) {
         EXPECT_TRUE(QRect(0, 0, w->width, w->height).contains(b->geometry()))
             << b->text().toStdString();
+        EXPECT_EQ(b->font().pointSize(), f->font.points) << b->text().toStdString();
+        EXPECT_EQ(b->font().family(), qt_font(&f->font).family());
+    }
+    // A check mark as large as that text when it is larger than the desktop's.
+    QWidget *check = control_widget(w, PROJ_ID_GROW_INFLATION);
+    int mark = check->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check);
+    int usual = QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    if (QFontMetrics(check->font()).height() >
+        QFontMetrics(QApplication::font()).height() * 5 / 4) {
+        EXPECT_GT(mark, usual);
+    }
     tk_window_close(w);
 }
 
@@ -726,4 +739,107 @@ TEST_F(Program, ResizedGraphScalesItsPicture) {
     EXPECT_NEAR(after.width(), 2 * before.width(), before.width() / 10);
     EXPECT_NEAR(after.height(), 2 * before.height(), before.height() / 10);
     EXPECT_NEAR(after.left(), 2 * before.left(), 8);
+}
+
+namespace {
+
+bool near_colour(QRgb a, QColor b) {
+    return abs(qGray(a) - qGray(b.rgb())) < 40;
+}
+
+// The pixels of a rectangle of a window's client area that pass a test.
+int count_pixels(TkWindow *w, const TkRect &r, const std::function<bool(QRgb)> &test) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++)
+            n += test(pixel(w, x, y));
+    return n;
+}
+
+} // namespace
+
+// Forms draw in the application's palette, light or dark: the base behind
+// everything, text in the text colour, a selected value highlighted under its
+// characters only, an empty focused field with its caret and no block, right
+// set values clear of their frame, and nothing left below a field it left.
+TEST_F(Program, FormsDrawInThePalettesColours) {
+    QPalette light = QApplication::palette(), dark = light;
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+    const struct {
+        const char *which;
+        QPalette pal;
+    } cases[] = {{"light", light}, {"dark", dark}};
+    for (const auto &c : cases) {
+        const QPalette &pal = c.pal;
+        const char *which = c.which;
+        QApplication::setPalette(pal);
+        choose(769);
+        TkWindow *w = tk_active_window();
+        ASSERT_NE(w, nullptr);
+        QRgb base = pal.color(QPalette::Base).rgb() & 0xFFFFFF;
+        QRgb highlight = pal.color(QPalette::Highlight).rgb() & 0xFFFFFF;
+        EXPECT_EQ(pixel(w, 2, 2), base) << which;
+        // The label's text in the text colour (light on dark).
+        const FormItem *label = item_of(w, PROJ_ID_LABEL_START);
+        ASSERT_NE(label, nullptr);
+        EXPECT_GT(count_pixels(w, label->r,
+                               [&](QRgb p) { return near_colour(p, pal.color(QPalette::Text)); }),
+                  20)
+            << which;
+        // The first field has the focus, empty: no block, and the caret where typing starts.
+        const FormItem *start = item_of(w, PROJ_ID_START);
+        ASSERT_NE(start, nullptr);
+        TkRect inside = {start->r.left + 2, start->r.top + 2, start->r.right - 2,
+                         start->r.bottom - 2};
+        EXPECT_EQ(count_pixels(w, inside, [&](QRgb p) { return p == highlight; }), 0) << which;
+        EXPECT_TRUE(w->caret_on) << which;
+        EXPECT_LE(abs(w->caret_x - (start->r.left + 1)), 1) << which;
+        // Typed and left: "$10,000" set to the right, clear of the frame.
+        QTest::keyClicks(w->view, "10000");
+        QTest::keyClick(w->view, Qt::Key_Tab);
+        spin();
+        int rightmost = -1;
+        for (int x = inside.left; x < start->r.right - 1; x++)
+            for (int y = inside.top; y < inside.bottom; y++)
+                if (pixel(w, x, y) != base) rightmost = x;
+        EXPECT_GT(rightmost, 0) << which;
+        EXPECT_LE(rightmost, start->r.right - 1 - 3) << which;
+        // Focused again, its value is selected: highlighted under the text only.
+        QTest::keyClick(w->view, Qt::Key_Backtab);
+        spin();
+        EXPECT_GT(count_pixels(w, inside, [&](QRgb p) { return p == highlight; }), 20) << which;
+        TkRect left_part = {inside.left, inside.top, inside.left + 8, inside.bottom};
+        EXPECT_EQ(count_pixels(w, left_part, [&](QRgb p) { return p == highlight; }), 0) << which;
+        // Cleared, the row below the field holds nothing of the highlight.
+        QTest::keyClick(w->view, Qt::Key_Delete);
+        spin();
+        EXPECT_EQ(item_text(w, PROJ_ID_START), "");
+        TkRect below = {start->r.left, start->r.bottom, start->r.right, start->r.bottom + 1};
+        EXPECT_EQ(count_pixels(w, below, [&](QRgb p) { return p != base; }), 0) << which;
+        form_set_current_for_tests(form_of_window(w));
+        form_set_modified(0);
+        tk_window_close(w);
+        spin();
+    }
+    QApplication::setPalette(light);
+}
+
+// The help viewer is read only: no caret, however its lines move.
+TEST_F(Program, HelpViewerShowsNoCaret) {
+    choose(1283);
+    TkWindow *topics = window_titled("Help Topics");
+    ASSERT_NE(topics, nullptr);
+    ASSERT_TRUE(press(topics, "Help"));
+    TkWindow *topic = tk_active_window();
+    ASSERT_NE(topic, nullptr);
+    ASSERT_NE(topic, topics);
+    EXPECT_FALSE(topic->caret_on);
+    QTest::keyClick(topic->view, Qt::Key_Down);
+    QTest::keyClick(topic->view, Qt::Key_PageDown);
+    spin();
+    EXPECT_FALSE(topic->caret_on);
 }
