@@ -52,8 +52,7 @@ std::vector<Listed> ours_fund_report(void) {
     for (int i = 0; i < list->count; i++) {
         int16_t fund;
         array_get(list, i, &fund);
-        mf_fund_name(fund, name);
-        FundSummary s = mf_fund_summary(fund);
+        FundSummary s = mf_fund_read(fund, name);
         rows.push_back({fund, name, s.measure[MF_RET5]});
     }
     array_free(list);

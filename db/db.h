@@ -124,6 +124,10 @@ struct DbFieldRead {
     int size;
 };
 int16_t d_crreadv(int count, const DbFieldRead *reads);
+// d_crset of *addr and d_crreadv of its fields in one operation; the record
+// becomes curr_rec only when every read succeeds. -6: no record at *addr (or
+// addr nullptr); -5 as d_crreadv.
+int16_t d_crsetv(const DB_ADDR *addr, int count, const DbFieldRead *reads);
 // Makes curr_rec the set's current owner and clears its current member
 // (-7: none, -18: not of the set's owner type).
 int16_t d_setor(int set);

@@ -161,17 +161,18 @@ static inline void copy_bytes(uint8_t *to, const uint8_t *from, size_t n) {
     }
 }
 
-static int16_t crreadv_body(int count, const DbFieldRead *reads) {
-    DB_CHECK_OPEN();
+// The reads' fields and sizes are in range (else -5).
+static int16_t check_reads(int count, const DbFieldRead *reads) {
     if (count < 0) return db_error(S_INVFLD);
     for (int i = 0; i < count; i++)
         if (reads[i].field < 0 || reads[i].field >= db.hdr.field_count || reads[i].size < 0)
             return db_error(S_INVFLD);
-    if (db.curr_rec == 0) return db_error(S_NOCR);
-    const uint8_t *slot;
-    int16_t type;
-    int16_t st = r_viewrec(db.curr_rec, &slot, &type);
-    if (st != S_OKAY) return st;
+    return S_OKAY;
+}
+
+// The reads from a slot of record type `type`: -5, with nothing written, when
+// a field is of another type.
+static int16_t copy_fields(const uint8_t *slot, int16_t type, int count, const DbFieldRead *reads) {
     for (int i = 0; i < count; i++)
         if (db.fields[reads[i].field].rectype != type) return db_error(S_INVFLD);
     for (int i = 0; i < count; i++) {
@@ -185,9 +186,42 @@ static int16_t crreadv_body(int count, const DbFieldRead *reads) {
     return S_OKAY;
 }
 
+static int16_t crreadv_body(int count, const DbFieldRead *reads) {
+    DB_CHECK_OPEN();
+    int16_t st = check_reads(count, reads);
+    if (st != S_OKAY) return st;
+    if (db.curr_rec == 0) return db_error(S_NOCR);
+    const uint8_t *slot;
+    int16_t type;
+    st = r_viewrec(db.curr_rec, &slot, &type);
+    if (st != S_OKAY) return st;
+    return copy_fields(slot, type, count, reads);
+}
+
 int16_t d_crreadv(int count, const DbFieldRead *reads) {
     db_enter("d_crreadv");
     return db_leave(read_op(-1, [&] { return crreadv_body(count, reads); }));
+}
+
+static int16_t crsetv_body(const DB_ADDR *addr, int count, const DbFieldRead *reads) {
+    DB_CHECK_OPEN();
+    int16_t st = check_reads(count, reads);
+    if (st != S_OKAY) return st;
+    if (!addr) return db_error(S_INVADDR);
+    st = check_dba(*addr);
+    if (st != S_OKAY) return st;
+    const uint8_t *slot;
+    int16_t type;
+    st = r_viewrec(*addr, &slot, &type);
+    if (st != S_OKAY) return st;
+    st = copy_fields(slot, type, count, reads);
+    if (st == S_OKAY) db.curr_rec = *addr;
+    return st;
+}
+
+int16_t d_crsetv(const DB_ADDR *addr, int count, const DbFieldRead *reads) {
+    db_enter("d_crsetv");
+    return db_leave(read_op(-1, [&] { return crsetv_body(addr, count, reads); }));
 }
 
 static int16_t setor_body(int set) {

@@ -105,6 +105,15 @@ void current_fund(int fund) {
     d_crset(&g_funds[fund].address);
     g_current_fund = fund;
 }
+// Fields of the fund's record, which becomes the current record.
+void read_fund_fields(int fund, int count, const DbFieldRead *reads) {
+    if (g_current_fund == fund) {
+        d_crreadv(count, reads);
+        return;
+    }
+    d_crsetv(&g_funds[fund].address, count, reads);
+    g_current_fund = fund;
+}
 // Before any engine call that moves the current record elsewhere.
 void leave_fund(void) {
     g_current_fund = -1;
@@ -409,9 +418,8 @@ MfFamilyRecord mf_family_record(int family) {
 
 char *mf_fund_name(int fund, char *dest) {
     check_fund(fund, __LINE__);
-    current_fund(fund);
     DbFieldRead read = {MF_FLD_FUND_NAME, dest, MF_FUND_NAME_SIZE};
-    d_crreadv(1, &read);
+    read_fund_fields(fund, 1, &read);
     dest[strnlen(dest, MF_FUND_NAME_SIZE)] = '\0';
     return dest;
 }
@@ -427,12 +435,11 @@ FundSummary read_summary(int fund, char *name) {
     FundSummary s;
     memset(&s, 0, sizeof s);
     s.fund = (int16_t)fund;
-    current_fund(fund);
     DbFieldRead reads[] = {{MF_FLD_GROUP, &s.group, (int)sizeof s.group},
                            {MF_FLD_OBJECTIVE, &s.objective, (int)sizeof s.objective},
                            {MF_FLD_MEASURES, s.measure, (int)sizeof s.measure},
                            {MF_FLD_FUND_NAME, name, MF_FUND_NAME_SIZE}};
-    d_crreadv(name ? 4 : 3, reads);
+    read_fund_fields(fund, name ? 4 : 3, reads);
     if (name) name[strnlen(name, MF_FUND_NAME_SIZE)] = '\0';
     return s;
 }

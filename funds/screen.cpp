@@ -2,11 +2,11 @@
 #include "funds/criteria.h"
 
 #include "funds/array.h"
-#include "lists/xlist.h"
 #include "support/memory.h"
 #include "support/strlist.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -20,17 +20,41 @@ bool passes_everything(const SelectionCriteria *record) {
     return true;
 }
 
+// The passing fund numbers, gathered in one growing block.
+struct Found {
+    int16_t *funds = nullptr;
+    int count = 0, room = 0;
+    bool add(int fund) {
+        if (count == room) {
+            int more = room ? room * 2 : 256;
+            int16_t *bigger = (int16_t *)mem_realloc(funds, (size_t)more * sizeof(int16_t));
+            if (!bigger) return false;
+            funds = bigger;
+            room = more;
+        }
+        funds[count++] = (int16_t)fund;
+        return true;
+    }
+};
+
 // Appends the passing funds of one family (every fund when family < 0).
-bool screen_family(XList *result, int family, const SelectionCriteria *record, bool all) {
+bool screen_family(Found *result, int family, const SelectionCriteria *record, bool all) {
     bool any_objective = crit_any_objective(record);
+    // The wanted objectives as bits (an objective outside 0..22 never is).
+    uint32_t wanted = 0;
+    for (int o = 0; o < MF_OBJECTIVES; o++)
+        if (crit_objective_wanted(record, o)) wanted |= 1u << o;
     for (int fund = mf_fund_first(family); fund >= 0; fund = mf_fund_next(family)) {
         if (!all) {
             // An unwanted objective fails before the measures are read.
-            if (any_objective && !crit_objective_wanted(record, mf_fund_objective(fund))) continue;
+            if (any_objective) {
+                unsigned o = (unsigned)mf_fund_objective(fund);
+                if (o >= MF_OBJECTIVES || !(wanted >> o & 1)) continue;
+            }
             FundSummary s = mf_fund_summary(fund);
             if (!fund_passes(record, &s)) continue;
         }
-        if (!xl_add_int16(result, nullptr, (int16_t)fund)) return false;
+        if (!result->add(fund)) return false;
     }
     return true;
 }
@@ -47,8 +71,7 @@ int compare_ranks(const void *a, const void *b) {
 } // namespace
 
 DynArray *screen_funds(StrList *families, const SelectionCriteria *record) {
-    XList *result = xl_new();
-    if (!result) return nullptr;
+    Found found;
     bool all = passes_everything(record);
     bool ok = true;
     if (families) {
@@ -57,16 +80,21 @@ DynArray *screen_funds(StrList *families, const SelectionCriteria *record) {
             // A name that is not in the table adds no funds (a negative number
             // would mean every fund to the walk).
             if (family < 0) continue;
-            ok = screen_family(result, family, record, all);
+            ok = screen_family(&found, family, record, all);
         }
     } else {
-        ok = screen_family(result, -1, record, all);
+        ok = screen_family(&found, -1, record, all);
     }
-    if (!ok) {
-        xl_free(result);
-        return nullptr;
+    // As many as an array holds (a family named twice adds its funds twice);
+    // none found is the empty array of no element size.
+    DynArray *result = nullptr;
+    if (ok && found.count <= 0xFFFF) {
+        result = array_create((unsigned)found.count, found.count ? sizeof(int16_t) : 0);
+        if (result && found.count)
+            memcpy(result->data, found.funds, (size_t)found.count * sizeof(int16_t));
     }
-    return array_from_list(result);
+    mem_free(found.funds);
+    return result;
 }
 
 void sort_fund_list(DynArray *list, int key) {

@@ -7,7 +7,9 @@
 #include "support/memory.h"
 #include "support/resources.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,13 +37,45 @@ Period period_of(int period) {
     }
 }
 
-int by_risk(const void *a, const void *b) {
-    RiskEntry x, y;
-    memcpy(&x, a, sizeof x);
-    memcpy(&y, b, sizeof y);
-    if (x.risk < y.risk) return -1;
-    if (x.risk > y.risk) return 1;
-    return x.fund - y.fund;
+// The window's order: by risk, then by fund number, as one word per entry.
+// The risk's bits are mapped so that the words order as the values do
+// (-0 as 0, every NaN after every number), so the order stays a total one
+// whatever the data hold.
+uint64_t risk_order(const RiskEntry &e) {
+    uint32_t bits;
+    memcpy(&bits, &e.risk, sizeof bits);
+    if (e.risk != e.risk)
+        bits = 0xFFFFFFFFu;
+    else if (e.risk == 0.0f)
+        bits = 0x80000000u;
+    else
+        bits = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    return (uint64_t)bits << 16 | (uint16_t)(e.fund ^ 0x8000);
+}
+
+bool by_risk(const RiskEntry &a, const RiskEntry &b) {
+    return risk_order(a) < risk_order(b);
+}
+
+// Sorts the entries by risk_order, equal ones kept in their order: words of
+// (order, position) sorted, then the entries put in their places; in place
+// when there is no memory for that (or more entries than a position holds).
+void sort_by_risk(RiskEntry *entries, int n) {
+    bool fits = n <= 0x10000;
+    uint64_t *keys = fits ? (uint64_t *)mem_alloc((size_t)n * sizeof(uint64_t)) : nullptr;
+    RiskEntry *copy = fits ? (RiskEntry *)mem_alloc((size_t)n * sizeof(RiskEntry)) : nullptr;
+    if (keys && copy) {
+        for (int i = 0; i < n; i++)
+            keys[i] = risk_order(entries[i]) << 16 | (uint64_t)i;
+        std::sort(keys, keys + n);
+        memcpy(copy, entries, (size_t)n * sizeof(RiskEntry));
+        for (int i = 0; i < n; i++)
+            entries[i] = copy[keys[i] & 0xFFFF];
+    } else {
+        std::stable_sort(entries, entries + n, by_risk);
+    }
+    mem_free(keys);
+    mem_free(copy);
 }
 
 } // namespace
@@ -165,7 +199,7 @@ DynArray *risk_analysis(const InterviewAnswers *answers) {
 DynArray *risk_window(RiskEntry *entries, int n, const RiskScoring *scoring, int screening) {
     // Nothing qualifies: an empty list, so the report tells the user so.
     if (n <= 0) return array_create(0, sizeof(RiskEntry));
-    qsort(entries, (size_t)n, sizeof(RiskEntry), by_risk);
+    sort_by_risk(entries, n);
 
     float t = scoring->tolerance;
     int centre = n - 1;

@@ -227,6 +227,34 @@ TEST(DbRead, SeveralFieldsInOneRead) {
     EXPECT_EQ(DB_TRAPPED(d_crreadv(1, &one)), MSG_DB_ERROR);
     EXPECT_EQ(db_test_text, "Fatal error: Database error -7.");
     EXPECT_EQ(std::vector<uint8_t>(key, key + 4), untouched);
+
+    // d_crsetv: the record made current and read in one step; a failure
+    // writes nothing.
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    DB_ADDR sys = 0, now = 0;
+    ASSERT_EQ(d_crget(&sys), S_OKAY);
+    int16_t k = 0;
+    DbFieldRead keyread = {F_KEY, &k, 2};
+    ASSERT_EQ(d_crsetv(&fund, 1, &keyread), S_OKAY);
+    EXPECT_EQ(k, 7);
+    ASSERT_EQ(d_crget(&now), S_OKAY);
+    EXPECT_EQ(now, fund);
+    struct SetBad {
+        DB_ADDR at;
+        DbFieldRead read;
+        const char *text;
+    };
+    for (const SetBad &b :
+         std::vector<SetBad>{{fund, {F_FAMNAME, name, 4}, "Fatal error: Database error -5."},
+                             {fund + 50, {F_KEY, key, 4}, "Fatal error: Database error -6."},
+                             {sys, {F_KEY, key, 4}, "Fatal error: Database error -5."}}) {
+        ASSERT_EQ(d_crset(&sys), S_OKAY);
+        EXPECT_EQ(DB_TRAPPED(d_crsetv(&b.at, 1, &b.read)), MSG_DB_ERROR);
+        EXPECT_EQ(db_test_text, b.text);
+        EXPECT_EQ(std::vector<uint8_t>(key, key + 4), untouched);
+        EXPECT_EQ(std::vector<uint8_t>(name, name + 4), untouched);
+        ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    }
 }
 
 TEST(DbRead, InterleavedWalksKeepTheirMembers) {

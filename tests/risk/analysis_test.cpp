@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -189,6 +190,31 @@ TEST_F(RiskAnalysis, WeightZeroIgnoresTheBullMarketForRisk) {
     EXPECT_EQ(v[0].risk, v[1].risk);
     EXPECT_LT(v[0].score, v[1].score); // but the score still sees it
     array_free(r);
+}
+
+// The window's order is by risk, then by fund number, a total order even for
+// figures no fund should have (a NaN last, -0 as 0), whatever order the
+// entries come in.
+TEST(RiskWindow, OrdersByRiskThenFundWhateverTheFigures) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    const std::vector<std::pair<int, float>> given[] = {
+        {{3, 0.5f}, {1, 0.5f}, {2, nan}, {5, 0.0f}, {4, -0.0f}, {0, inf}, {6, 0.25f}},
+        {{2, nan}, {0, inf}, {6, 0.25f}, {4, -0.0f}, {1, 0.5f}, {5, 0.0f}, {3, 0.5f}},
+    };
+    const std::vector<int> want = {4, 5, 6, 1, 3, 0, 2};
+    InterviewAnswers answers = answers_default();
+    RiskScoring scoring = risk_scoring(&answers);
+    for (const auto &list : given) {
+        std::vector<RiskEntry> e;
+        for (auto [fund, risk] : list)
+            e.push_back({(int16_t)fund, 0, 1.0f, risk});
+        DynArray *r = risk_window(e.data(), (int)e.size(), &scoring, 100);
+        std::vector<int> got;
+        for (const RiskEntry &x : entries(r))
+            got.push_back(x.fund);
+        EXPECT_EQ(got, want);
+        array_free(r);
+    }
 }
 
 } // namespace
