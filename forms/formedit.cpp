@@ -666,6 +666,14 @@ int form_edit_key(Form *f, FormItem *it, int key, uint32_t ch, int control) {
         }
         if (key != TK_KEY_SPACE) return 0;
         return form_edit_type(f, it, key, ch);
+    case TK_KEY_BACKSPACE:
+        if (control && !r->untouched) { // Ctrl+Backspace: back to the word's start
+            remember(r, FORM_CHANGE_OTHER);
+            int done = le_backspace_word(&r->line);
+            redraw_typed(f, it);
+            return done;
+        }
+        return form_edit_type(f, it, key, ch);
     default:
         return form_edit_type(f, it, key, ch);
     }

@@ -41,8 +41,9 @@ int form_edit_undo(Form *f, FormItem *it, int redo);
 // Makes the value from a text; tmpl nullptr skips the template check. Returns
 // 1, or 0 with *error the index of the first rejected character.
 int form_take_text(Form *f, FormItem *it, const char *text, const char *tmpl, int *error);
-// The focused field's own keys (Enter, Escape, Space, Delete, typing; Clear
-// with control, Ctrl+Delete, deletes to the next word once typing has begun).
+// The focused field's own keys (Enter, Escape, Space, Delete, typing; once
+// typing has begun, Clear with control, Ctrl+Delete, deletes to the next word
+// and Backspace with control back to the start of the word before).
 int form_edit_key(Form *f, FormItem *it, int key, uint32_t ch = 0, int control = 0);
 
 // ---- Runtime (formrun) --------------------------------------------------------------

@@ -494,6 +494,9 @@ int form_note_key(Form *f, FormItem *it, int key, uint32_t ch, int shift, int co
     case TK_KEY_DELETE:
         if (selected) {
             change(f, it, FORM_CHANGE_OTHER, [&] { return remove_range(it, a, b); });
+        } else if (key == TK_KEY_BACKSPACE && control && p.col > 0) { // back a word
+            Pos from = word_left(it, p);
+            change(f, it, FORM_CHANGE_OTHER, [&] { return remove_range(it, from, p); });
         } else if (key == TK_KEY_BACKSPACE && p.col == 0) {
             if (p.line > 0) set_caret(it, Pos{p.line - 1, chars_of(it, p.line - 1)}, false);
             form_undo_break(r);

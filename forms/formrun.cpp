@@ -389,7 +389,10 @@ int chain(Form *f, TkEvent *e) {
     }
     FormItem *focused = form_focused(f);
     if (e->kind == TK_EV_KEY && platform_key(f, focused, e)) return 1;
-    char letter = mnemonic_letter(e);
+    // Ctrl+Backspace arrives with Ctrl+H's code: in a field or note it deletes a word.
+    bool word_back = e->kind == TK_EV_KEY && e->key == TK_KEY_BACKSPACE && e->control && !e->alt &&
+                     focused && (focused->kind == 'E' || focused->kind == 'N');
+    char letter = word_back ? 0 : mnemonic_letter(e);
     if (letter) {
         for (int gi = 0; gi < f->group_count; gi++) {
             FormGroup *g = &f->groups[gi];

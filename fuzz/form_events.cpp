@@ -1,9 +1,11 @@
 // Fuzz target: the form runtime driven by arbitrary keys, clicks and item
 // operations on forms of the program, through the headless port.
 //
-// Each input byte pair is one action: the first byte picks the kind (key,
-// control key, click, double click, scroll thumb, command, item operation),
-// the second its argument. No action may crash, hang or trip a sanitizer.
+// The first byte picks the form and whether Ctrl+C, X, V, A, Z and Y are the
+// windowed build's editing keys. Each byte pair after it is one action: the
+// first byte picks the kind (typed character, named key with Shift and Ctrl,
+// control key, click, double click, scroll thumb, command, close), the second
+// its argument. No action may crash, hang or trip a sanitizer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +21,8 @@ const int keys[] = {TK_KEY_TAB,       TK_KEY_BACK_TAB,   TK_KEY_ENTER,     TK_KE
                     TK_KEY_SPACE,     TK_KEY_DELETE,     TK_KEY_BACKSPACE, TK_KEY_UP,
                     TK_KEY_DOWN,      TK_KEY_LEFT,       TK_KEY_RIGHT,     TK_KEY_PAGE_UP,
                     TK_KEY_PAGE_DOWN, TK_KEY_LINE_START, TK_KEY_LINE_END,  TK_KEY_FIRST,
-                    TK_KEY_LAST,      TK_KEY_CLEAR};
+                    TK_KEY_LAST,      TK_KEY_CLEAR,      TK_KEY_INSERT};
+const int key_count = (int)(sizeof keys / sizeof keys[0]);
 
 int fill(int event, FormEvent *) {
     if (event == FE_CREATE) {
@@ -55,15 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     hl_reset();
     form_reset_for_tests();
     if (size < 1) return 0;
+    hl_clipboard_keys(data[0] >> 7);
+    hl_clipboard_set_text("pasted\r\nline été");
     TkWindow *w = form_open(forms[data[0] % (sizeof forms / sizeof forms[0])], fill, 0);
     for (size_t i = 1; w && i + 1 < size && i < 400; i += 2) {
         int a = data[i + 1];
         switch (data[i] % 8) {
         case 0:
-            hl_key(32 + a % 95);
+            if (a >= 224)
+                hl_type(a % 2 ? "é" : "日");
+            else
+                hl_key(32 + a % 95);
             break;
         case 1:
-            hl_key(keys[a % (sizeof keys / sizeof keys[0])]);
+            hl_key(keys[a % key_count], (a / key_count) & 1, (a / key_count) >> 1 & 1);
             break;
         case 2:
             hl_key(1 + a % 26, 0, 1);

@@ -155,6 +155,13 @@ int le_delete_word(LineEdit *e) {
     return le_delete_selection(e);
 }
 
+int le_backspace_word(LineEdit *e) {
+    if (le_delete_selection(e)) return 1;
+    if (e->caret == 0) return 0;
+    e->anchor = text_word_left(e->text, e->caret);
+    return le_delete_selection(e);
+}
+
 int le_insert(LineEdit *e, const char *text, int n) {
     int from, to;
     le_selection(e, &from, &to);

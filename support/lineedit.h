@@ -45,8 +45,10 @@ int le_delete_selection(LineEdit *e);
 // caret. 0 when there was nothing to remove.
 int le_backspace(LineEdit *e);
 int le_delete(LineEdit *e);
-// Ctrl+Delete: the selection, else up to the start of the next word.
+// Ctrl+Delete: the selection, else up to the start of the next word;
+// Ctrl+Backspace: the selection, else back to the start of the word before.
 int le_delete_word(LineEdit *e);
+int le_backspace_word(LineEdit *e);
 // Inserts n bytes of text at the caret in place of the selection; the caret
 // follows them. 0, changing nothing, when they do not fit in cap bytes.
 int le_insert(LineEdit *e, const char *text, int n);

@@ -336,6 +336,7 @@ TEST_F(Port, KeysArriveAsToolkitCodes) {
         {Qt::Key_Left, Qt::ControlModifier, TK_KEY_LEFT, 0, 1},
         {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, TK_KEY_RIGHT, 1, 1},
         {Qt::Key_Delete, Qt::ControlModifier, TK_KEY_CLEAR, 0, 1},
+        {Qt::Key_Backspace, Qt::ControlModifier, TK_KEY_BACKSPACE, 0, 1},
         {Qt::Key_Y, Qt::ControlModifier, 'y' - 96, 0, 1},
         {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 'z' - 96, 1, 1},
         {Qt::Key_End, Qt::ControlModifier, TK_KEY_LAST, 0, 1},
