@@ -204,7 +204,7 @@ void copy_text_to_clipboard(StrList *list) {
         // Only a terminal that does not take clipboard text lacks one; say so
         // rather than seem to have copied.
         sl_free(list);
-        tk_note_box("%s", "This terminal has no clipboard.");
+        tk_note_box("%s", res_string_required(RPT_TEXT_TERMINAL_NO_CLIPBOARD));
         return;
     }
     if (!list) {

@@ -30,6 +30,7 @@ enum {
     RPT_TEXT_PAGE = 609,       // "Page %d"
     RPT_TEXT_NO_CLIPBOARD = 610,
     RPT_TEXT_NO_COPY_MEMORY = 611,
+    RPT_TEXT_TERMINAL_NO_CLIPBOARD = 615,
     RPT_TEXT_LOW_MEMORY = 612,
     RPT_TEXT_FUND_COUNT = 613, // sort key -1
     RPT_TEXT_ASSETS = 614,     // sort key -2

@@ -477,6 +477,8 @@ enum {
     TK_TEXT_PRINTING = 9057,        // "Printing %s..." (the cancel box)
     TK_TEXT_NO_LOCK = 9058,         // "'%s' cannot make its lock in a folder of its own."
     TK_TEXT_NOT_REPLACED = 9059,    // "'%s' already exists and is not replaced. ..."
+    TK_TEXT_NO_GRAPHICS = 9060,     // "Printer does not support graphics."
+    TK_TEXT_PRESS_ESC = 9061,       // "Press Esc to cancel." (after the printing text)
 };
 // The message of a TK_PRINT_* status (nullptr for TK_PRINT_OK).
 const char *tk_print_status_text(int status);

@@ -31,8 +31,6 @@
 
 namespace {
 
-const char NO_GRAPHICS[] = "Printer does not support graphics.";
-
 struct Job {
     int active = 0;
     PrintDest dest;
@@ -362,7 +360,7 @@ int print_hook_start(const char *job) {
         char text[200];
         const char *tmpl = res_string(TK_TEXT_PRINTING);
         text_fill(text, sizeof text, tmpl ? tmpl : "Printing %s...", title.c_str());
-        std::string line = std::string(text) + "  Press Esc to cancel.";
+        std::string line = std::string(text) + "  " + res_string_required(TK_TEXT_PRESS_ESC);
         int w = (int)term_widen(line).size() + 4;
         int left = std::max((g.cols - w) / 2, 0), top = std::max(g.rows / 2 - 2, 0);
         g.fill(left, top, left + w - 1, top + 2, COL_BLACK, COL_WHITE);
@@ -420,7 +418,7 @@ void print_graph_screen(TkWindow *w) {
     // The screen image is a bit image: a command that cannot print graphics refuses it.
     if (has_dots && J.dest.kind == DEST_COMMAND && !J.dest.graphics) {
         mem_free(setup);
-        tk_error_box("%s", NO_GRAPHICS);
+        tk_error_box("%s", res_string_required(TK_TEXT_NO_GRAPHICS));
         return;
     }
     char title[256];
