@@ -78,7 +78,8 @@ enum TkEventKind {
     TK_EV_QUIT,         // main window only: query 1 asks consent to end, 0 means "quit now"
     TK_EV_CONTROL,      // id of the control; action and thumb for scroll bars
     // The user resized a window of the list or graph kind: its client area has
-    // the new size (tk_window_client_rect). Only a desktop port sends it.
+    // the new size (tk_window_client_rect). A desktop port sends it; the
+    // character-mode port sends it to a graph when the terminal is resized.
     TK_EV_RESIZE,
 };
 

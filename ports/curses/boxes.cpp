@@ -221,6 +221,7 @@ void box_message(const char *kind, const char *text) {
                        : strcmp(kind, "warning") == 0 ? "Warning"
                                                       : "Note";
     Overlay o;
+    o.keys = {{"Enter", "OK", 1}};
     std::string body = text;
     BoxRect last{0, 0, 0, 0};
     o.draw = [&](Grid &g, int *, int *) {
@@ -258,6 +259,12 @@ int ask_buttons(const char *text, const char *const *labels, int count, int focu
     std::vector<std::pair<int, int>> spans(3); // button columns on the button row
     BoxRect last{0, 0, 0, 0};
     Overlay o;
+    // The key bar names each button by its letter, the last one by Escape.
+    for (int i = 0; i < count; i++) {
+        int k = label_letter(labels[i]);
+        std::string key = i == count - 1 ? "Esc" : std::string(1, (char)(k >= 'a' ? k - 32 : k));
+        if (k || i == count - 1) o.keys.push_back({key, plain_label(labels[i]), 1});
+    }
     o.draw = [&](Grid &g, int *, int *) {
         BoxColours c = colours(0);
         int width = std::min(60, std::max(g.cols - 8, 20));
@@ -340,6 +347,7 @@ void box_dialog(TkDialog *d) {
         }
     BoxRect last{0, 0, 0, 0};
     Overlay o;
+    o.keys = {{"Tab", "Next", 1}, {"Space", "Choose", 1}, {"Enter", "OK", 1}, {"Esc", "Cancel", 1}};
     o.draw = [&](Grid &g, int *, int *) {
         BoxColours c = colours(0);
         int w = (int)term_widen(d->title).size() + 4, lines = 0, bw = 0;

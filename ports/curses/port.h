@@ -36,6 +36,8 @@ int screen_too_small(void);
 // the stack of open boxes bottom to top.
 struct Overlay {
     std::function<void(Grid &, int *, int *)> draw; // may set the cursor cell
+    // What the key bar names while the box is open (empty: Tab, Enter and Esc).
+    std::vector<CellKeyHint> keys;
 };
 void overlay_push(Overlay *o);
 void overlay_pop(Overlay *o);

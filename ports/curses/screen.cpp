@@ -326,20 +326,33 @@ void screen_refresh(void) {
     int cc, cr;
     screen_compose(g, &cc, &cr);
     // Below the smallest screen no box is drawn either.
-    if (!screen_too_small())
+    if (!screen_too_small() && !overlays.empty()) {
         for (Overlay *o : overlays) {
             cc = cr = -1;
             if (o->draw) o->draw(g, &cc, &cr);
         }
+        // The key bar tells the keys of the box in front.
+        const std::vector<CellKeyHint> &keys = overlays.back()->keys;
+        draw_key_bar(g, g.rows - 1,
+                     keys.empty() ? std::vector<CellKeyHint>{{"Tab", "Next", 1},
+                                                             {"Enter", "OK", 1},
+                                                             {"Esc", "Cancel", 1}}
+                                  : keys);
+    }
     term_paint(g, cc, cr);
 }
 
 void screen_resized(void) {
     int cols = std::max(term_cols(), 1), rows = std::max(term_rows(), 3);
     cell_screen_resize(cols, rows, 1, rows - 2);
-    // A graph takes the whole screen: placed again, it redraws at the new size.
+    // A graph takes the whole screen: placed again and told of its new size,
+    // it draws its picture to fit.
     for (TkWindow *w : cell_windows_bottom_up())
-        if (tk_window_kind(w) == TK_WINDOW_GRAPH) tk_window_place(w, 0, 0, 0, 0);
+        if (tk_window_kind(w) == TK_WINDOW_GRAPH) {
+            tk_window_place(w, 0, 0, 0, 0);
+            TkEvent e = tk_event(TK_EV_RESIZE, w);
+            tk_send_event(w, &e);
+        }
 }
 
 // ---- The full-screen graph --------------------------------------------------------

@@ -6,7 +6,8 @@
 # alone. At 80 × 24 a window taller than the work area keeps its title and
 # frame in sight and scrolls to the focus; windows move back inside a terminal
 # that shrinks; below 80 × 20 one centred line says so, keys do nothing unseen,
-# and the screen comes back when the terminal grows.
+# and the screen comes back when the terminal grows; an open graph is drawn
+# again at the new size.
 # Arguments: BUILD_DIR SOURCE_DIR. Exit 77 skips (no tmux, no pvn-dos).
 set -u
 BUILD=$(cd "$1" && pwd)
@@ -86,5 +87,24 @@ keys M-m M-j M-h
 screen | grep "Starting Balance" | grep -q "1234 " || fail "Alt+M, Alt+J or Alt+H changed the field"
 keys Down
 screen | grep "Starting Balance" | grep -q '\$1,234' || fail "Down did not take the field"
-quit_pvn
+# ---- An open graph follows the terminal's size: its legend's frame spans the width.
+open_solved_savings
+keys C-g
+wait_for_line 23 "^F3 Print  Esc Cancel" || fail "no graph screen with its key bar"
+screen | grep -qE "^└─{78}┘$" || fail "the graph's legend does not span 80 columns"
+resize 110 30
+wait_for_line 29 "^F3 Print  Esc Cancel" || fail "the graph's key bar is not on the new last row"
+wait_for_line 28 "^└─{108}┘$" || fail "the graph was not drawn again at 110 columns"
+resize 80 24
+wait_for_line 22 "^└─{78}┘$" || fail "the graph was not drawn again at 80 columns"
+keys Escape
+wait_for "Compare" || fail "Esc did not close the graph screen"
+# Two unsaved projections: each is discarded.
+keys M-q
+for i in 1 2 3; do
+    wait_for "Discard" 2 || break
+    keys d
+    sleep 0.3
+done
+wait_ended || fail "Alt+Q did not end the program"
 echo "tmux_layout: ok"
