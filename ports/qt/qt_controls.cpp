@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -43,6 +44,26 @@ class ControlStyle : public QProxyStyle {
             break;
         }
         return v;
+    }
+    // The marks sit on the window's base: their outline (which styles take
+    // from the window colour) is set halfway between base and text, so that
+    // it shows on a dark base as on a light one.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override {
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton mark;
+        if (const QStyleOptionButton *b = qstyleoption_cast<const QStyleOptionButton *>(option))
+            mark = *b;
+        else
+            mark.QStyleOption::operator=(*option);
+        QColor base = mark.palette.color(QPalette::Base), text = mark.palette.color(QPalette::Text);
+        mark.palette.setColor(QPalette::Window, QColor((base.red() + text.red()) / 2,
+                                                       (base.green() + text.green()) / 2,
+                                                       (base.blue() + text.blue()) / 2));
+        QProxyStyle::drawPrimitive(element, &mark, painter, widget);
     }
 };
 

@@ -57,4 +57,9 @@ shot risk menu:1025 wait:300
     shot articles menu:1285 wait:300
 }
 shot fund-detail menu:1026 wait:300 click:Report wait:500 click:Detail wait:300
+# A list window maximised shows more rows; a graph made smaller scales; a dark desktop.
+shot fund-report-maximised menu:1026 wait:300 click:Report wait:500 maximise: wait:400
+shot savings-graph-small menu:769 $four click:Recalc wait:300 click:Graph wait:500 \
+    size:500x320 wait:400
+shot savings-dark dark: wait:200 menu:769 $four click:Recalc wait:300
 echo "walk_qt: pictures in $out"

@@ -764,6 +764,10 @@ int count_pixels(TkWindow *w, const TkRect &r, const std::function<bool(QRgb)> &
 // set values clear of their frame, and nothing left below a field it left.
 TEST_F(Program, FormsDrawInThePalettesColours) {
     QPalette light = QApplication::palette(), dark = light;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
     dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
     dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
     dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
@@ -790,6 +794,13 @@ TEST_F(Program, FormsDrawInThePalettesColours) {
                                [&](QRgb p) { return near_colour(p, pal.color(QPalette::Text)); }),
                   20)
             << which;
+        // A check box's mark stands out from the base.
+        QImage mark = control_widget(w, PROJ_ID_GROW_INFLATION)->grab().toImage();
+        int outline = 0;
+        for (int y = 0; y < mark.height(); y++)
+            for (int x = 0; x < mark.width(); x++)
+                outline += abs(qGray(mark.pixel(x, y)) - qGray(base)) > 40;
+        EXPECT_GT(outline, 8) << which;
         // The first field has the focus, empty: no block, and the caret where typing starts.
         const FormItem *start = item_of(w, PROJ_ID_START);
         ASSERT_NE(start, nullptr);
