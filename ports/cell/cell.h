@@ -252,7 +252,8 @@ void cell_view_from_screen(TkWindow *w, int scol, int srow, int *col, int *row);
 // What the keys do now, for a one-line bar at the foot of the screen, most
 // useful first: with the menu bar open its keys; otherwise F1 and F10, then the
 // active window's buttons by their marked letters (Alt and the letter, or Ctrl
-// and it where the letter opens a menu), or without a window the menus' Alt keys.
+// and it where Alt and the letter opens a menu or is an accelerator), or
+// without a window the menus' Alt keys.
 struct CellKeyHint {
     std::string key, label;
     int enabled;

@@ -263,8 +263,11 @@ std::vector<CellKeyHint> cell_key_hints(void) {
         std::string label = plain;
         label.erase(0, label.find_first_not_of(' '));
         label.erase(label.find_last_not_of(' ') + 1);
-        // Alt and a menu's letter opens the menu: Ctrl and the letter presses the button.
-        std::string key = std::string(opens_menu(letter) ? "Ctrl+" : "Alt+") + (char)(letter - 32);
+        // Alt and a menu's letter opens the menu, and Alt+O, S and Q are the
+        // file commands: Ctrl and the letter presses the button.
+        bool taken = opens_menu(letter) ||
+                     accel_lookup(S.accel.data(), (int)S.accel.size(), letter, 0, 0, 1) != 0;
+        std::string key = std::string(taken ? "Ctrl+" : "Alt+") + (char)(letter - 32);
         out.push_back({key, label, c->enabled});
     }
     return out;

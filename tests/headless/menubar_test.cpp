@@ -201,11 +201,13 @@ TEST_F(MenuBar, KeyHintsFollowTheMenuBarAndTheActiveWindow) {
     tk_control_create(w, TK_PUSH_BUTTON, 2, &r, " ~Graph ", 1, 1);
     tk_control_create(w, TK_PUSH_BUTTON, 3, &r, "Hidden ~X", 0, 1);
     tk_control_create(w, TK_PUSH_BUTTON, 4, &r, "~Cancel", 1, 1);
+    tk_control_create(w, TK_PUSH_BUTTON, 7, &r, " ~Sort ", 1, 1);
     tk_control_create(w, TK_PUSH_BUTTON, 5, &r, "No letter", 1, 1);
     tk_control_create(w, TK_CHECK_BOX, 6, &r, "~Inflation", 1, 1);
     tk_window_show(w, 1);
-    // C opens the Compare menu: Ctrl presses Cancel.
-    EXPECT_EQ(hints(), "F1 Help | F10 Menu | Alt+R Recalc (off) | Alt+G Graph | Ctrl+C Cancel");
+    // Alt+C opens the Compare menu and Alt+S is Save: Ctrl presses Cancel and Sort.
+    EXPECT_EQ(hints(), "F1 Help | F10 Menu | Alt+R Recalc (off) | Alt+G Graph | Ctrl+C Cancel | "
+                       "Ctrl+S Sort");
     hl_key(TK_KEY_F(10));
     ASSERT_TRUE(cell_menubar_is_open());
     EXPECT_EQ(hints(), "←→ Menu | ↑↓ Item | Enter Choose | Esc Close");
