@@ -128,6 +128,28 @@ int16_t d_crreadv(int count, const DbFieldRead *reads);
 // becomes curr_rec only when every read succeeds. -6: no record at *addr (or
 // addr nullptr); -5 as d_crreadv.
 int16_t d_crsetv(const DB_ADDR *addr, int count, const DbFieldRead *reads);
+// d_crset of *owner, d_setor of the set and d_findfm in one operation, and
+// when the owner has a member, d_crreadv of its fields. 1 (end of set, curr_rec
+// 0, no buffer written) when it has none. -6: no record at *owner (or owner
+// nullptr); -18: not of the set's owner type; -5 as d_crreadv.
+int16_t d_findfmv(const DB_ADDR *owner, int set, int count, const DbFieldRead *reads);
+// Every member of the set's current owner in one operation, as a walk with
+// d_findfm and d_findnm finds them (with the same checks): for member i
+// (from 0), each read's field into its buffer + i * stride bytes (cut to size
+// and cleared past the field, as d_crreadv), DB_FIELD_ADDR giving the
+// member's address. *found gets the number of members; curr_mem and curr_rec
+// end 0, as after the walk's last step. A chain of more than max members (or
+// more than the owner counts) is -901; -5: a field of another record type, or
+// a negative count, size, stride or max. Buffers may be partly written when an
+// error is returned.
+constexpr int DB_FIELD_ADDR = -1;
+struct DbMemberRead {
+    int field; // or DB_FIELD_ADDR
+    void *buffer;
+    int size;
+    int stride;
+};
+int16_t d_findallv(int set, int max, int count, const DbMemberRead *reads, int32_t *found);
 // Makes curr_rec the set's current owner and clears its current member
 // (-7: none, -18: not of the set's owner type).
 int16_t d_setor(int set);

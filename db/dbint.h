@@ -60,12 +60,14 @@ struct DbState {
     uint8_t *buffers;
     int last_found;
     bool in_place; // a read operation under the mapping guard: dio_view may read mapped pages
-    // The page dio_view last gave in place (key -1: none); forgotten when
-    // that page enters the cache or any data file is closed, and good only
-    // while no mapping was dropped since (view_epoch).
-    int64_t view_key;
-    const uint8_t *view_page;
-    uint32_t view_epoch;
+    // Per data file, the page dio_view last gave in place (key -1: none);
+    // forgotten when that page enters the cache or the file is closed, and
+    // good only while no mapping was dropped since (epoch).
+    struct View {
+        int64_t key;
+        const uint8_t *page;
+        uint32_t epoch;
+    } * views;
     int clock_hand;
     int mod_held;
     DbPageZeroEntry *pz;
@@ -133,6 +135,7 @@ int16_t dio_fetch(DB_ADDR addr, uint8_t **slot, bool hold);
 // bytes stay valid until the next page operation; mapped ones are read only
 // under the guard the read operations run in.
 int16_t dio_view(DB_ADDR addr, const uint8_t **slot);
+void dio_forget_views(void); // after mappings were dropped
 int16_t dio_write(DB_ADDR addr, bool release);
 int16_t dio_release(DB_ADDR addr);
 int16_t dio_pzalloc(int file, int32_t *slot);

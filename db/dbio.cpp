@@ -13,7 +13,7 @@ extern int db_pages_wanted;
 // ---- Open files ----
 
 void dio_close(int file) {
-    db.view_key = -1; // its mapping goes with it
+    if (db.views) db.views[file].key = -1; // its mapping goes with it
     DbFileEntry &f = db.files[file];
     if (f.status != 'c') {
         dbf->close(db.fds[file]);
@@ -182,7 +182,8 @@ static void set_entry_page(DbPage *p, int file, int32_t page) {
     db.page_keys[entry] = file < 0 ? -1 : page_key(file, page);
     if (file < 0) return;
     index_insert(entry);
-    if (db.page_keys[entry] == db.view_key) db.view_key = -1; // the cache's copy counts now
+    if (db.page_keys[entry] == db.views[file].key)
+        db.views[file].key = -1; // the cache's copy counts now
 }
 
 static int16_t dio_out(DbPage *p) {
@@ -339,8 +340,9 @@ int16_t dio_view(DB_ADDR addr, const uint8_t **slot) {
     int32_t page = slot_page(file, s, &offset);
     int64_t key = page_key(file, page);
     db.file_used[file] = 1;
-    if (db.in_place && key == db.view_key && db.view_epoch == dbf_map_epoch) {
-        *slot = db.view_page + offset;
+    DbState::View &view = db.views[file];
+    if (db.in_place && key == view.key && view.epoch == dbf_map_epoch) {
+        *slot = view.page + offset;
         return S_OKAY;
     }
     int i = resident_entry(file, page);
@@ -355,9 +357,7 @@ int16_t dio_view(DB_ADDR addr, const uint8_t **slot) {
     if (db.in_place && db.files[file].status != 'c') {
         const uint8_t *p = dbf_view(db.fds[file], page_offset(page), (size_t)db.hdr.page_size);
         if (p) {
-            db.view_key = key;
-            db.view_page = p;
-            db.view_epoch = dbf_map_epoch;
+            view = {key, p, dbf_map_epoch};
             *slot = p + offset;
             return S_OKAY;
         }
@@ -415,6 +415,11 @@ int16_t dio_release(DB_ADDR addr) {
     p->holds--;
     if (p->holds == 0 && !p->modified) db.mod_held--;
     return db_leave(S_OKAY);
+}
+
+void dio_forget_views(void) {
+    for (int i = 0; db.views && i < db.hdr.file_count; i++)
+        db.views[i].key = -1;
 }
 
 // ---- Slots ----
@@ -500,7 +505,8 @@ int16_t dio_init(void) {
         db.fds = (int *)mem_alloc((size_t)n * sizeof(int));
         db.pz = (DbPageZeroEntry *)mem_calloc((size_t)n, sizeof(DbPageZeroEntry));
         db.slot_div = (uint64_t *)mem_alloc((size_t)n * sizeof(uint64_t));
-        if (!db.file_used || !db.fds || !db.pz || !db.slot_div)
+        db.views = (DbState::View *)mem_alloc((size_t)n * sizeof(DbState::View));
+        if (!db.file_used || !db.fds || !db.pz || !db.slot_div || !db.views)
             return db_leave(db_error(S_NOMEMORY));
         for (int i = 0; i < n; i++) {
             db.fds[i] = -1;
@@ -539,7 +545,7 @@ int16_t dio_init(void) {
         db.pages[i].buff = db.buffers + (size_t)i * psize;
     }
     db.last_found = db.clock_hand = db.file_clock = db.mod_held = 0;
-    db.view_key = -1;
+    dio_forget_views();
     db.just_allocated = false;
     return db_leave(load_files());
 }
@@ -617,6 +623,7 @@ void dio_free(void) {
     mem_free(db.buffers);
     mem_free(db.pz);
     mem_free(db.slot_div);
+    mem_free(db.views);
     mem_free(db.file_used);
     mem_free(db.fds);
     db.pages = nullptr;
@@ -625,6 +632,7 @@ void dio_free(void) {
     db.buffers = nullptr;
     db.pz = nullptr;
     db.slot_div = nullptr;
+    db.views = nullptr;
     db.file_used = nullptr;
     db.fds = nullptr;
     db.pages_n = 0;

@@ -38,7 +38,7 @@ template <typename Body> static int16_t read_op(int set, Body body) {
     db.in_place = false;
     if (!dbf_faulted) return status;
     dbf_faulted = 0;
-    db.view_key = -1;
+    dio_forget_views();
     dbf_drop_maps();
     db.curr_rec = rec;
     if (keep_set) {
@@ -203,16 +203,21 @@ int16_t d_crreadv(int count, const DbFieldRead *reads) {
     return db_leave(read_op(-1, [&] { return crreadv_body(count, reads); }));
 }
 
+// The record at *addr (-6 when there is none, or for nullptr).
+static int16_t view_record(const DB_ADDR *addr, const uint8_t **slot, int16_t *type) {
+    if (!addr) return db_error(S_INVADDR);
+    int16_t st = check_dba(*addr);
+    if (st != S_OKAY) return st;
+    return r_viewrec(*addr, slot, type);
+}
+
 static int16_t crsetv_body(const DB_ADDR *addr, int count, const DbFieldRead *reads) {
     DB_CHECK_OPEN();
     int16_t st = check_reads(count, reads);
     if (st != S_OKAY) return st;
-    if (!addr) return db_error(S_INVADDR);
-    st = check_dba(*addr);
-    if (st != S_OKAY) return st;
     const uint8_t *slot;
     int16_t type;
-    st = r_viewrec(*addr, &slot, &type);
+    st = view_record(addr, &slot, &type);
     if (st != S_OKAY) return st;
     st = copy_fields(slot, type, count, reads);
     if (st == S_OKAY) db.curr_rec = *addr;
@@ -291,6 +296,102 @@ static int16_t findfm_body(int set) {
 int16_t d_findfm(int set) {
     db_enter("d_findfm");
     return db_leave(read_op(set, [&] { return findfm_body(set); }));
+}
+
+static int16_t findfmv_body(const DB_ADDR *owner, int set, int count, const DbFieldRead *reads) {
+    DB_CHECK_OPEN();
+    if (bad_set(set)) return db_error(S_INVSET);
+    int16_t st = check_reads(count, reads);
+    if (st != S_OKAY) return st;
+    const uint8_t *slot;
+    int16_t type;
+    st = view_record(owner, &slot, &type);
+    if (st != S_OKAY) return st;
+    if (type != db.sets[set].owner) return db_error(S_NOTOWNER);
+    DbSetPtr sp;
+    st = r_gset(set, slot, &sp);
+    if (st != S_OKAY) return st;
+    if (sp.first == 0) {
+        db.curr_own[set] = *owner;
+        db.curr_mem[set] = db.curr_rec = 0;
+        return S_EOS;
+    }
+    if (sp.count < 1) return db_error(S_SYSERR);
+    st = check_dba(sp.first);
+    if (st != S_OKAY) return st;
+    st = r_viewrec(sp.first, &slot, &type);
+    if (st != S_OKAY) return st;
+    st = copy_fields(slot, type, count, reads);
+    if (st != S_OKAY) return st;
+    db.curr_own[set] = *owner;
+    db.curr_mem[set] = db.curr_rec = sp.first;
+    db.walk_steps[set] = 1;
+    db.walk_limit[set] = sp.count;
+    return S_OKAY;
+}
+
+int16_t d_findfmv(const DB_ADDR *owner, int set, int count, const DbFieldRead *reads) {
+    db_enter("d_findfmv");
+    return db_leave(read_op(set, [&] { return findfmv_body(owner, set, count, reads); }));
+}
+
+static int16_t findallv_body(int set, int max, int count, const DbMemberRead *reads,
+                             int32_t *found) {
+    DB_CHECK_OPEN();
+    if (bad_set(set)) return db_error(S_INVSET);
+    if (count < 0 || max < 0) return db_error(S_INVFLD);
+    for (int i = 0; i < count; i++)
+        if (reads[i].field < DB_FIELD_ADDR || reads[i].field >= db.hdr.field_count ||
+            reads[i].size < 0 || reads[i].stride < 0)
+            return db_error(S_INVFLD);
+    DbSetPtr sp;
+    int16_t st = owner_setptr(set, &sp);
+    if (st != S_OKAY) return st;
+    DB_ADDR owner = db.curr_own[set];
+    // A first member under a count below 1 is a corrupt set pointer.
+    if (sp.first != 0 && sp.count < 1) return db_error(S_SYSERR);
+    int32_t n = 0;
+    for (DB_ADDR at = sp.first; at != 0; n++) {
+        // More members than the owner counts (a chain that loops or runs into
+        // another list), or than the caller has room for.
+        if (n >= sp.count || n >= max) return db_error(S_SYSERR);
+        st = check_dba(at);
+        if (st != S_OKAY) return st;
+        const uint8_t *slot;
+        int16_t type;
+        st = r_viewrec(at, &slot, &type);
+        if (st != S_OKAY) return st;
+        DbMemPtr mp;
+        st = r_gmem(set, slot, &mp);
+        if (st != S_OKAY) return st;
+        // Every member belongs to the owner's list.
+        if (mp.owner != owner) return db_error(S_SYSERR);
+        for (int i = 0; i < count; i++) {
+            const DbMemberRead &r = reads[i];
+            uint8_t *out = (uint8_t *)r.buffer + (size_t)n * (size_t)r.stride;
+            size_t size = (size_t)r.size;
+            const uint8_t *from = slot + SLOT_ADDR;
+            size_t length = sizeof(DB_ADDR);
+            if (r.field != DB_FIELD_ADDR) {
+                const DbFieldEntry &f = db.fields[r.field];
+                if (f.rectype != type) return db_error(S_INVFLD);
+                from = slot + f.offset;
+                length = f.length < 0 ? 0 : (size_t)f.length;
+            }
+            size_t take = length < size ? length : size;
+            copy_bytes(out, from, take);
+            if (take < size) memset(out + take, 0, size - take);
+        }
+        at = mp.next;
+    }
+    *found = n;
+    db.curr_mem[set] = db.curr_rec = 0;
+    return S_OKAY;
+}
+
+int16_t d_findallv(int set, int max, int count, const DbMemberRead *reads, int32_t *found) {
+    db_enter("d_findallv");
+    return db_leave(read_op(set, [&] { return findallv_body(set, max, count, reads, found); }));
 }
 
 static int16_t findnm_body(int set) {

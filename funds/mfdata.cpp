@@ -68,7 +68,21 @@ const ObjectiveInfo k_objectives[MF_OBJECTIVES] = {
     return strcmp(x->name, y->name); // unsigned byte order
 }
 
+// The measures of one family's funds while the tables are built, for the
+// counts of funds with each. Held here, not on the stack, so that a fatal
+// stop a test traps in the middle leaves nothing unreachable.
+typedef float Measures[MF_MEASURES];
+Measures *g_measures = nullptr;
+int32_t g_measures_room = 0;
+
+void free_measures(void) {
+    mem_free(g_measures);
+    g_measures = nullptr;
+    g_measures_room = 0;
+}
+
 void free_tables(void) {
+    free_measures();
     for (int i = 0; i < g_family_count; i++)
         mem_free(g_families[i].name);
     mem_free(g_families);
@@ -192,34 +206,43 @@ bool load_funds(void) {
     if (!g_funds) fatal_message(MSG_DB_NOMEM);
     memset(g_measure_count, 0, sizeof g_measure_count);
     int reached = 0;
-    float measure[MF_MEASURES];
     for (int f = 0; f < g_family_count; f++) {
         d_crset(&g_families[f].address);
         d_setor(MF_SET_FAM_FUNDS);
-        // The rank lookup inside makes the rank record current, but the family's
-        // set keeps its own current member, so d_findnm goes on from the fund.
-        for (d_findfm(MF_SET_FAM_FUNDS); db_status == S_OKAY; d_findnm(MF_SET_FAM_FUNDS)) {
-            // The table holds exactly m entries: sets that reach more funds than
-            // the fund set counts are a broken database, never a write past it.
-            if (reached >= m) fatal_message(MSG_DB_ERROR, S_SYSERR);
-            FundEntry *e = &g_funds[reached++];
-            d_crget(&e->address);
-            DbFieldRead reads[] = {{MF_FLD_MEASURES, measure, (int)sizeof measure},
-                                   {MF_FLD_OBJECTIVE, &e->objective, (int)sizeof e->objective}};
-            d_crreadv(2, reads);
+        // The table holds exactly m entries: sets that reach more funds than
+        // the fund set counts are a broken database, never a write past it
+        // (the walk stops there with an error).
+        int32_t members = 0;
+        d_members(MF_SET_FAM_FUNDS, &members);
+        int32_t room = members < m - reached ? members : m - reached;
+        if (room < 0) room = 0;
+        if (room > g_measures_room) {
+            Measures *more = (Measures *)mem_realloc(g_measures, (size_t)room * sizeof(Measures));
+            if (!more) fatal_message(MSG_DB_NOMEM);
+            g_measures = more;
+            g_measures_room = room;
+        }
+        Measures *measures = g_measures;
+        FundEntry *e = &g_funds[reached];
+        const DbMemberRead reads[] = {
+            {DB_FIELD_ADDR, &e->address, (int)sizeof e->address, (int)sizeof *e},
+            {MF_FLD_OBJECTIVE, &e->objective, (int)sizeof e->objective, (int)sizeof *e},
+            {MF_FLD_MEASURES, measures, (int)sizeof(Measures), (int)sizeof(Measures)}};
+        int32_t found = 0;
+        d_findallv(MF_SET_FAM_FUNDS, room, 3, reads, &found);
+        for (int32_t i = 0; i < found; i++, e++) {
             e->family = (int16_t)f;
-            d_setor(MF_SET_RANK);
-            if (d_findfm(MF_SET_RANK) == S_OKAY) {
-                DbFieldRead read = {MF_FLD_RANKS, e->rank, (int)sizeof e->rank};
-                d_crreadv(1, &read);
-            } else {
+            DbFieldRead rank = {MF_FLD_RANKS, e->rank, (int)sizeof e->rank};
+            if (d_findfmv(&e->address, MF_SET_RANK, 1, &rank) != S_OKAY) {
                 for (int k = 0; k < MF_MEASURES; k++)
                     e->rank[k] = 0x7FFF; // no rank record: listed after every other fund
             }
             for (int k = 0; k < MF_MEASURES; k++)
-                if (!mf_is_na(measure[k])) g_measure_count[k]++;
+                if (!mf_is_na(measures[i][k])) g_measure_count[k]++;
         }
+        reached += found;
     }
+    free_measures();
     g_fund_count = reached;
     if (reached != m) fatal_message(MSG_DB_ERROR, S_SYSERR);
     return true;

@@ -401,6 +401,7 @@ TEST(DbCorrupt, ChainsThatLoopOrDisagree) {
             corrupt_slot_field(2, set_off + c.field, c.value);
         else
             corrupt_slot_field(2 + c.which, mem_off + c.field, c.value);
+        // Walked step by step, and read whole in one operation.
         ASSERT_EQ(d_open("t", "x"), S_OKAY);
         int status = DB_TRAPPED({
             d_findfm(S_FAMS);
@@ -411,6 +412,16 @@ TEST(DbCorrupt, ChainsThatLoopOrDisagree) {
             }
         });
         EXPECT_EQ(status, MSG_DB_ERROR) << c.what;
+        ASSERT_EQ(d_open("t", "x"), S_OKAY);
+        int16_t keys[8];
+        DbMemberRead read = {F_KEY, keys, 2, 2};
+        int32_t found = 0;
+        status = DB_TRAPPED({
+            d_findfm(S_FAMS);
+            d_setor(S_FUNDS);
+            d_findallv(S_FUNDS, 8, 1, &read, &found);
+        });
+        EXPECT_EQ(status, MSG_DB_ERROR) << c.what << " (in one read)";
     }
 }
 

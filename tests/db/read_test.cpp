@@ -257,6 +257,85 @@ TEST(DbRead, SeveralFieldsInOneRead) {
     }
 }
 
+// A set read whole: each member's fields at its place in the buffers, its
+// address, the count, and the currency of a walk that ran to its end; the
+// first member of another record's set read with it made owner.
+TEST(DbRead, WholeSetsAndFirstMembersInOneRead) {
+    TempDir dir;
+    write_schema_t();
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    char fam[32] = "F";
+    d_fillnew(T_FAM, fam);
+    d_connect(S_FAMS);
+    DB_ADDR family = 0;
+    d_crget(&family);
+    d_setor(S_FUNDS);
+    std::vector<DB_ADDR> funds;
+    for (int k : {5, 3, 9}) {
+        funds.push_back(add_fund((int16_t)k, k * 100));
+        d_connect(S_FUNDS);
+    }
+    d_fillnew(T_FAM, fam); // a family without funds
+    d_connect(S_FAMS);
+    DB_ADDR empty = 0;
+    d_crget(&empty);
+
+    struct Got {
+        int32_t value;
+        DB_ADDR addr;
+        int16_t key;
+    } got[4];
+    memset(got, 0xAA, sizeof got);
+    const DbMemberRead reads[] = {{F_VALUE, &got[0].value, 4, (int)sizeof(Got)},
+                                  {DB_FIELD_ADDR, &got[0].addr, 4, (int)sizeof(Got)},
+                                  {F_KEY, &got[0].key, 2, (int)sizeof(Got)}};
+    ASSERT_EQ(d_crset(&family), S_OKAY);
+    ASSERT_EQ(d_setor(S_FUNDS), S_OKAY);
+    int32_t found = -1;
+    ASSERT_EQ(d_findallv(S_FUNDS, 4, 3, reads, &found), S_OKAY);
+    ASSERT_EQ(found, 3);
+    const int keys[] = {5, 3, 9};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(got[i].key, keys[i]);
+        EXPECT_EQ(got[i].value, keys[i] * 100);
+        EXPECT_EQ(got[i].addr, funds[(size_t)i]);
+    }
+    EXPECT_EQ(got[3].key, (int16_t)0xAAAA); // past the members: untouched
+    DB_ADDR now = 1;
+    EXPECT_EQ(d_crget(&now), S_NOCR);
+    EXPECT_EQ(d_findnm(S_FUNDS), S_OKAY); // the walk ended: it starts again
+    ASSERT_EQ(d_crset(&empty), S_OKAY);
+    ASSERT_EQ(d_setor(S_FUNDS), S_OKAY);
+    EXPECT_EQ(d_findallv(S_FUNDS, 0, 3, reads, &found), S_OKAY);
+    EXPECT_EQ(found, 0);
+
+    // The first member, its owner made current: as d_crset, d_setor, d_findfm.
+    int16_t key = 0;
+    DbFieldRead keyread = {F_KEY, &key, 2};
+    ASSERT_EQ(d_findfmv(&family, S_FUNDS, 1, &keyread), S_OKAY);
+    EXPECT_EQ(key, 5);
+    ASSERT_EQ(d_crget(&now), S_OKAY);
+    EXPECT_EQ(now, funds[0]);
+    EXPECT_EQ(d_findnm(S_FUNDS), S_OKAY);
+    ASSERT_EQ(d_crget(&now), S_OKAY);
+    EXPECT_EQ(now, funds[1]);
+    key = -1;
+    EXPECT_EQ(d_findfmv(&empty, S_FUNDS, 1, &keyread), S_EOS);
+    EXPECT_EQ(key, -1);
+    EXPECT_EQ(d_crget(&now), S_NOCR);
+    d_flush();
+
+    // Room for fewer members than the set holds; a record that owns no such
+    // set.
+    ASSERT_EQ(d_crset(&family), S_OKAY);
+    ASSERT_EQ(d_setor(S_FUNDS), S_OKAY);
+    EXPECT_EQ(DB_TRAPPED(d_findallv(S_FUNDS, 2, 3, reads, &found)), MSG_DB_ERROR);
+    EXPECT_EQ(db_test_text, "Fatal error: Database error -901.");
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    EXPECT_EQ(DB_TRAPPED(d_findfmv(&funds[0], S_FUNDS, 1, &keyread)), MSG_DB_ERROR);
+    EXPECT_EQ(db_test_text, "Fatal error: Database error -18.");
+}
+
 TEST(DbRead, InterleavedWalksKeepTheirMembers) {
     TempDir dir;
     write_schema_t();
