@@ -272,7 +272,8 @@ int form_get_value(int id, char *buf, int size);  // E of type S
 int form_get_value(int id, StrList **out);        // L selected entries; N lines
 int form_set_na(int id);
 // N: each line is kept within bytes where it is stored (a record's field); a
-// character that would make the caret line longer is refused with a beep.
+// line that grows past it passes its last words on to the following lines, and
+// only a change that would push text past the last line is refused with a beep.
 int form_set_byte_limit(int id, int bytes);
 int form_clear(int id);
 int form_show(int id, int flag);
