@@ -135,10 +135,12 @@ void copy_text(char *dest, size_t size, const std::string &text) {
 
 void phone(Rng &rng, char *dest, size_t size, bool toll_free) {
     // 555-01xx numbers are set aside for fiction.
-    if (toll_free)
+    if (toll_free) {
         snprintf(dest, size, "555-01%02d", rng.below(100));
-    else
-        snprintf(dest, size, "(%03d) 555-01%02d", 201 + rng.below(700), rng.below(100));
+    } else {
+        int area = 201 + rng.below(700);
+        snprintf(dest, size, "(%03d) 555-01%02d", area, rng.below(100));
+    }
 }
 
 int pick_objective(Rng &rng) {
@@ -153,14 +155,24 @@ int pick_objective(Rng &rng) {
     return 0;
 }
 
+// A sponsor's name from two word lists. The draws are separate statements:
+// the operands of one + may be evaluated in either order, and the sample must
+// be the same whichever compiler built the tool.
+std::string sponsor_stem(Rng &rng) {
+    std::string stem = k_first[rng.below(24)];
+    stem += k_second[rng.below(16)];
+    return stem;
+}
+
 std::string family_name(Rng &rng, int index, std::set<std::string> &used) {
     for (int attempt = 0;; attempt++) {
         std::string name;
         if (index % 17 == 5 && attempt == 0) {
             name = k_accented[(index / 17) % 6];
         } else {
-            name = std::string(k_first[rng.below(24)]) + k_second[rng.below(16)] + " " +
-                   k_suffix[rng.below(6)];
+            name = sponsor_stem(rng);
+            name += " ";
+            name += k_suffix[rng.below(6)];
             if (attempt > 20) name += " " + std::to_string(attempt / 20 + 1);
         }
         if (name != "Other" && used.insert(name).second) return name;
@@ -279,8 +291,7 @@ bool mf_sample(const MfSampleOptions &o, MfbData *data) {
         for (int j = 0; j < count[(size_t)i]; j++) {
             MfbFund f;
             // Funds of small sponsors carry their sponsor's own name.
-            std::string fund_stem =
-                i == other ? std::string(k_first[rng.below(24)]) + k_second[rng.below(16)] : stem;
+            std::string fund_stem = i == other ? sponsor_stem(rng) : stem;
             make_fund(rng, &f, i, fund_stem, load_family);
             assets += f.detail.size;
             data->funds.push_back(f);

@@ -132,6 +132,14 @@ TEST_F(Pvndb, SampleIsSoundAndDeterministic) {
     EXPECT_EQ(a.out, b.out);
     EXPECT_NE(a.out, c.out);
     EXPECT_NE(a.out.find("\nOther,"), std::string::npos);
+    // The same seed gives the same data whichever compiler built the tool:
+    // these lines hold draws that once sat in one expression (sponsor names,
+    // area codes), whose order a compiler may choose.
+    for (const char *line : {"\nAlderfield Funds,35.47,555-0139,\"Chicago, IL\",",
+                             "\nFernshaw Capital,8.2,(499) 555-0104,\"Minneapolis, MN\",",
+                             "\nOther,Larkcliff Blue "
+                             "Chip,,GI,15.6,12.1,9.7,,3.29,0,1.06,5000,51.1,-9.6,(703) 555-0172,"})
+        EXPECT_NE(a.out.find(line), std::string::npos) << line;
     // Only the database (and its lock files) is left in the folder.
     EXPECT_EQ(files_in("a").size(), 6u);
 }
