@@ -7,10 +7,11 @@
 //     form:<index>       open a form definition with a callback that only keeps it open
 //     graph:<index>      open a graph definition filled with two growing series
 //     click:<caption>    click the push button of the active window with that caption
-//     type:<text>        type the text into the active window
-//     key:<name>         press Tab, Enter, Escape, Down, Up, PageDown, Left, Right,
-//                        Space, Home, End, Insert, F1..F12, A..Z, each after any
-//                        of Ctrl+ and Shift+ (key:Ctrl+Shift+Left)
+//     type:<text>        type the text where the keyboard focus is
+//     key:<name>         press Tab, Enter, Escape, Down, Up, PageDown, PageUp, Left,
+//                        Right, Space, Home, End, Insert, Delete, Backspace, F1..F12,
+//                        A..Z, 0..9, each after any of Ctrl+, Shift+ and Alt+
+//                        (key:Ctrl+Shift+Left), where the keyboard focus is
 //     size:<w>x<h>       resize the active window's frame to w × h
 //     maximise:          maximise the active window
 //     wait:<ms>          let the program run a while
@@ -47,6 +48,16 @@ int failures;
 QWidget *active_view(void) {
     TkWindow *w = tk_active_window();
     return w ? w->view.data() : nullptr;
+}
+
+// Where a key from the keyboard goes: the focus widget (a dialog's field
+// while one is up), else the active window.
+QWidget *key_target(void) {
+    if (QWidget *popup = QApplication::activePopupWidget()) return popup;
+    if (QWidget *f = QApplication::focusWidget()) return f;
+    if (QWidget *modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget *v = active_view()) return v;
+    return qt_state().main_frame;
 }
 
 void save_text(const char *path) {
@@ -93,14 +104,19 @@ int key_of(const std::string &name) {
     static const struct {
         const char *name;
         int key;
-    } keys[] = {{"Tab", Qt::Key_Tab},   {"Enter", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
-                {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},        {"PageDown", Qt::Key_PageDown},
-                {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},  {"Space", Qt::Key_Space},
-                {"Home", Qt::Key_Home}, {"End", Qt::Key_End},      {"Insert", Qt::Key_Insert}};
+    } keys[] = {{"Tab", Qt::Key_Tab},       {"Enter", Qt::Key_Return},
+                {"Escape", Qt::Key_Escape}, {"Down", Qt::Key_Down},
+                {"Up", Qt::Key_Up},         {"PageDown", Qt::Key_PageDown},
+                {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},
+                {"Space", Qt::Key_Space},   {"Home", Qt::Key_Home},
+                {"End", Qt::Key_End},       {"Insert", Qt::Key_Insert},
+                {"Delete", Qt::Key_Delete}, {"Backspace", Qt::Key_Backspace},
+                {"PageUp", Qt::Key_PageUp}};
     for (auto k : keys)
         if (name == k.name) return k.key;
     if (name.size() >= 2 && name[0] == 'F') return Qt::Key_F1 + atoi(name.c_str() + 1) - 1;
     if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return Qt::Key_A + (name[0] - 'A');
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return Qt::Key_0 + (name[0] - '0');
     return 0;
 }
 
@@ -114,6 +130,9 @@ int key_with_modifiers(std::string name, Qt::KeyboardModifiers *mods) {
         } else if (name.rfind("Shift+", 0) == 0) {
             *mods |= Qt::ShiftModifier;
             name.erase(0, 6);
+        } else if (name.rfind("Alt+", 0) == 0) {
+            *mods |= Qt::AltModifier;
+            name.erase(0, 4);
         } else {
             return key_of(name);
         }
@@ -151,11 +170,31 @@ void run_step(const std::string &step) {
             fprintf(stderr, "pvn-qt-shots: no button '%s' in the active window\n", arg.c_str()),
                 failures++;
     } else if (verb == "type") {
-        if (QWidget *v = active_view()) QTest::keyClicks(v, QString::fromStdString(arg));
+        // From the event loop, like a click, so a dialog the keys open does not stop the steps.
+        QString text = QString::fromUtf8(arg.c_str());
+        QTimer::singleShot(0, qApp, [text] {
+            for (QChar c : text) {
+                if (c.unicode() < 128) {
+                    QTest::keyClick(key_target(), c.toLatin1());
+                } else {
+                    // A letter beyond ASCII comes as the key of its capital with its text,
+                    // as a keyboard layout that has it sends.
+                    Qt::Key key = (Qt::Key)c.toUpper().unicode();
+                    QTest::sendKeyEvent(QTest::Press, key_target(), key, QString(c),
+                                        Qt::NoModifier);
+                    QTest::sendKeyEvent(QTest::Release, key_target(), key, QString(c),
+                                        Qt::NoModifier);
+                }
+            }
+        });
     } else if (verb == "key") {
         Qt::KeyboardModifiers mods;
         int key = key_with_modifiers(arg, &mods);
-        if (QWidget *v = active_view()) QTest::keyClick(v, (Qt::Key)key, mods);
+        if (!key)
+            fprintf(stderr, "pvn-qt-shots: no key named '%s'\n", arg.c_str()), failures++;
+        else
+            QTimer::singleShot(0, qApp,
+                               [key, mods] { QTest::keyClick(key_target(), (Qt::Key)key, mods); });
     } else if (verb == "size" || verb == "maximise") {
         TkWindow *w = tk_active_window();
         int width = 0, height = 0;
