@@ -361,6 +361,29 @@ class SaveDialog : public QFileDialog {
     const char *type_;
 };
 
+// The open dialog: a name typed without its extension finds the file of the
+// type, as the save dialog adds the extension ("plan" opens "plan.pvn").
+class OpenDialog : public QFileDialog {
+  public:
+    OpenDialog(QWidget *parent, const QString &caption, const char *type)
+        : QFileDialog(parent, caption, QDir::currentPath(), filter_for(type)), type_(type) {}
+
+  protected:
+    void accept() override {
+        QStringList files = selectedFiles();
+        if (files.size() == 1) {
+            QFileInfo typed(files.first());
+            QString with_ext = files.first() + QStringLiteral(".") + extension_of(type_);
+            if (!typed.exists() && typed.suffix().isEmpty() && QFileInfo(with_ext).isFile())
+                selectFile(with_ext);
+        }
+        QFileDialog::accept();
+    }
+
+  private:
+    const char *type_;
+};
+
 } // namespace
 
 int tk_file_open_dialog(const char *title, const char *type, char *name, int size) {
@@ -368,8 +391,7 @@ int tk_file_open_dialog(const char *title, const char *type, char *name, int siz
     name[0] = 0;
     if (!qApp) return 0;
     Busy busy;
-    QFileDialog dlg(parent_widget(), QString::fromUtf8(title ? title : ""), QDir::currentPath(),
-                    filter_for(type));
+    OpenDialog dlg(parent_widget(), QString::fromUtf8(title ? title : ""), type);
     prepare(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);

@@ -679,6 +679,26 @@ TEST_F(Port, FileDialogsOfferTheProgramsFileType) {
     });
     ASSERT_TRUE(tk_file_open_dialog("Open Projection", "PVN", name, sizeof name));
     EXPECT_EQ(std::string(name), dir.file("plan.pvn"));
+    // A name typed without the extension opens the file of the type, as
+    // saving adds it; a file that has the typed name itself is taken as it is.
+    write_file(dir.file("notes"), "x");
+    BoxLog not_found; // a "not found" box is closed, and counted here
+    answer_boxes(&not_found);
+    for (const char *typed : {"plan", "notes"}) {
+        when_modal([&dir, typed](QWidget *m) {
+            QFileDialog *fd = qobject_cast<QFileDialog *>(m);
+            ASSERT_NE(fd, nullptr);
+            QLineEdit *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromStdString(dir.file(typed)));
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (fd->isVisible()) fd->reject(); // not found: the test fails below
+        });
+        ASSERT_TRUE(tk_file_open_dialog("Open Projection", "PVN", name, sizeof name)) << typed;
+        EXPECT_EQ(std::string(name), dir.file(typed == std::string("plan") ? "plan.pvn" : typed));
+    }
+    stop_answering();
+    EXPECT_TRUE(not_found.boxes.empty()) << not_found.boxes.front();
     // Saving adds the extension; a name that does not fit is no choice.
     when_modal([&dir](QWidget *m) {
         QFileDialog *fd = qobject_cast<QFileDialog *>(m);
