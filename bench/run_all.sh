@@ -18,10 +18,13 @@ goal=0.5
 sample_funds=1500 sample_families=100
 big_funds=30000 big_families=1000
 
+load_average() { cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo "?"; }
+load_start=$(load_average)
+
 echo "==> Building the benchmarks (Release, $build)" >&2
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPVN_TESTS=OFF -DPVN_BENCH=ON \
     -DPVN_SANITIZE=OFF -DPVN_FUZZ=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "${PVN_JOBS:-$(nproc)}" >/dev/null
 
 results=$build/results
 rm -rf "$results" && mkdir -p "$results"
@@ -31,7 +34,7 @@ run_bench() { # name label [VAR=value ...]
     local name=$1 label=$2
     shift 2
     echo "==> bench_$name ($label)" >&2
-    env "$@" "$build/bin/bench_$name" --benchmark_color=false --benchmark_repetitions=5 2>&1 |
+    env "$@" "$build/bin/bench_$name" --benchmark_color=false --benchmark_repetitions=10 2>&1 |
         strip_colour \
         >"$results/$name.$label.txt"
 }
@@ -50,6 +53,7 @@ done
 echo "==> whole programs against the sqlite3 command line" >&2
 "$root/bench/whole_process.sh" "$build/bin" >"$results/whole_process.big.txt" 2>&1 ||
     echo "bench/whole_process.sh failed: see $results/whole_process.big.txt" >&2
+load_end=$(load_average)
 
 # ---- Peak memory of the two programs.
 work=$(mktemp -d "${TMPDIR:-/tmp}/pvn-bench-mem.XXXXXX")
@@ -151,9 +155,14 @@ kb_mb() { [ "$1" = "-" ] || [ -z "$1" ] && echo "-" || awk -v k="$1" 'BEGIN { pr
     echo "Produced by \`bench/run_all.sh\` on $(date -u '+%Y-%m-%d') ($(nproc) CPUs, $(uname -m)),"
     echo "Release build in build/bench. Each bench program runs our code and SQLite on"
     echo "the same generated data in one process (Google Benchmark, the least processor"
-    echo "time per operation of five runs) and prints the ratio ours / SQLite; the goal for the data paths"
+    echo "time per operation of ten runs) and prints the ratio ours / SQLite; the goal for the data paths"
     echo "is at most $goal. \"Sample\" is $sample_funds funds in $sample_families families (the"
     echo "bundled sample's size), \"large\" $big_funds funds in $big_families families."
+    echo
+    echo "The machine's load average was $load_start when the run began and $load_end"
+    echo "when the timings ended ($(nproc) CPUs). Processor time is less disturbed by other"
+    echo "programs than wall time, but not undisturbed: on a loaded machine the same"
+    echo "build's ratios move between runs by 0.1 or more, so read each one with that margin."
     echo
     echo "## Data paths against SQLite"
     echo
