@@ -51,6 +51,7 @@ void drop_map(int fd) {
 
 struct sigaction g_old_bus;
 bool g_guard_installed = false;
+long g_page_size = 4096; // the system's, read when the handler is installed
 
 bool in_a_mapping(const void *addr) {
     const uint8_t *a = (const uint8_t *)addr;
@@ -65,7 +66,8 @@ void on_sigbus(int sig, siginfo_t *info, void *context) {
     if (dbf_guarding && in_a_mapping(info->si_addr)) {
         // The lost page reads as zeros until the mapping goes: the faulting
         // read goes on, and the reader sees dbf_faulted and reads again.
-        long size = sysconf(_SC_PAGESIZE);
+        // (Only system calls here: nothing that takes a lock or allocates.)
+        long size = g_page_size;
         uintptr_t page = (uintptr_t)info->si_addr & ~(uintptr_t)(size - 1);
         void *p = mmap((void *)page, (size_t)size, PROT_READ,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
@@ -84,6 +86,9 @@ void on_sigbus(int sig, siginfo_t *info, void *context) {
 // False when the guard cannot be installed: the caller then uses pread.
 bool install_guard(void) {
     if (g_guard_installed) return true;
+    long size = sysconf(_SC_PAGESIZE);
+    if (size <= 0 || (size & (size - 1)) != 0) return false;
+    g_page_size = size;
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = on_sigbus;
