@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -157,6 +158,39 @@ void QtResourceDialog::reject() {
     dialog_press(dialog, 2);
 }
 
+// The arrow keys in a dialog's run of radio buttons move to the previous or
+// next enabled one and choose it, as in any desktop dialog (the buttons are
+// not Qt's exclusive kind: the program sets the marks).
+class RadioArrows : public QObject {
+  public:
+    RadioArrows(QObject *parent, std::vector<QAbstractButton *> radios)
+        : QObject(parent), radios_(std::move(radios)) {}
+
+  protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override {
+        if (ev->type() != QEvent::KeyPress) return false;
+        QKeyEvent *k = static_cast<QKeyEvent *>(ev);
+        int step = k->key() == Qt::Key_Down || k->key() == Qt::Key_Right ? 1
+                   : k->key() == Qt::Key_Up || k->key() == Qt::Key_Left  ? -1
+                                                                         : 0;
+        if (!step || (k->modifiers() & ~Qt::KeypadModifier)) return false;
+        int n = (int)radios_.size(), at = -1;
+        for (int i = 0; i < n; i++)
+            if (radios_[i] == obj) at = i;
+        if (at < 0) return false;
+        for (int i = (at + step + n) % n; i != at; i = (i + step + n) % n)
+            if (radios_[i]->isEnabled()) {
+                radios_[i]->setFocus(Qt::TabFocusReason);
+                radios_[i]->click();
+                break;
+            }
+        return true;
+    }
+
+  private:
+    std::vector<QAbstractButton *> radios_;
+};
+
 int tk_dialog_run(int resource, TkDialogProc proc, void *data) {
     char title[MENU_TEXT_MAX];
     DialogItem items[40];
@@ -174,6 +208,7 @@ int tk_dialog_run(int resource, TkDialogProc proc, void *data) {
     QHBoxLayout *buttons = new QHBoxLayout();
     buttons->addStretch(1);
     int first_button = 1;
+    std::vector<QAbstractButton *> radios;
     for (const DialogItem &it : d.items) {
         QString text = QString::fromUtf8(it.text);
         int id = it.id;
@@ -191,6 +226,7 @@ int tk_dialog_run(int resource, TkDialogProc proc, void *data) {
             if (it.kind == DLG_RADIO) {
                 QtRadioButton *r = new QtRadioButton(text, &box);
                 r->setAutoExclusive(false);
+                radios.push_back(r);
                 b = r;
             } else {
                 b = new QtCheckBox(text, &box);
@@ -224,7 +260,16 @@ int tk_dialog_run(int resource, TkDialogProc proc, void *data) {
         QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 10 * box.fontMetrics().height();
     column->addSpacerItem(new QSpacerItem(title_room, 0, QSizePolicy::Minimum));
     column->setSizeConstraint(QLayout::SetFixedSize);
+    RadioArrows *arrows = new RadioArrows(&box, radios);
+    for (QAbstractButton *r : radios)
+        r->installEventFilter(arrows);
     proc(&d, TK_DLG_INIT, 0, data);
+    // The keyboard starts on the chosen radio button, its focus shown.
+    for (QAbstractButton *r : radios)
+        if (r->isChecked() && r->isEnabled()) {
+            QTimer::singleShot(0, r, [r] { r->setFocus(Qt::TabFocusReason); });
+            break;
+        }
     if (!d.ended) box.exec();
     // A dialog closed in some other way counts as its close box.
     if (!d.ended) {

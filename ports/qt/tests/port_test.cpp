@@ -657,6 +657,35 @@ TEST_F(Port, SortDialogRunsFromItsResource) {
     EXPECT_EQ(s.chosen, 9);
     EXPECT_EQ(s.pressed, std::vector<int>({9, 1}));
 
+    // From the keyboard: the dialog starts on the chosen button with its
+    // focus shown; the arrows move and choose, passing over the disabled
+    // last one and round to the first; Enter is OK.
+    SortDialog k;
+    when_modal([](QWidget *m) {
+        QList<QRadioButton *> radios = m->findChildren<QRadioButton *>();
+        ASSERT_EQ(radios.size(), 9);
+        spin(20);
+        ASSERT_EQ(QApplication::focusWidget(), radios[0]);
+        EXPECT_TRUE(radios[0]->hasFocus());
+        struct Press {
+            Qt::Key key;
+            int focused; // the radio button that has the focus and the mark after it
+        };
+        const Press presses[] = {{Qt::Key_Down, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 1},
+                                 {Qt::Key_Left, 0}, {Qt::Key_Up, 7},    {Qt::Key_Down, 0},
+                                 {Qt::Key_Up, 7}};
+        for (const Press &p : presses) {
+            QTest::keyClick(QApplication::focusWidget(), p.key);
+            EXPECT_EQ(QApplication::focusWidget(), radios[p.focused]) << p.focused;
+            for (int i = 0; i < radios.size(); i++)
+                EXPECT_EQ(radios[i]->isChecked(), i == p.focused) << p.focused << " " << i;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(tk_dialog_run(400, sort_proc, &k), 1);
+    EXPECT_EQ(k.chosen, 12);
+    EXPECT_EQ(k.pressed, std::vector<int>({6, 7, 6, 5, 12, 5, 12, 1}));
+
     // Escape is the close box, item 2.
     SortDialog t;
     when_modal([](QWidget *m) { QTest::keyClick(m, Qt::Key_Escape); });
