@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <ctime>
 #include <langinfo.h>
@@ -496,7 +497,17 @@ std::u32string term_ellipsis(void) {
 
 char32_t term_showable(char32_t c) {
     if (c == 0) return ' ';
-    if (utf8 || c < 128) return c;
+    if (utf8) {
+        // Every screen cell holds one character one column wide. A character the
+        // terminal draws two columns wide (Chinese, Japanese, most emoji), none
+        // wide (a combining accent) or as ^X (a control) would push or pull the
+        // rest of its row out of place, so it shows as one replacement mark;
+        // the text itself keeps the character.
+        if (wcwidth((wchar_t)c) == 1) return c;
+        return wcwidth(L'\uFFFD') == 1 ? U'\uFFFD' : U'?';
+    }
+    if (c < 32 || c == 127) return '?';
+    if (c < 128) return c;
     switch (c) {
     case U'─':
     case U'═':

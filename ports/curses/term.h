@@ -102,6 +102,7 @@ void term_beep(void);
 std::u32string term_widen(const std::string &s);
 // The mark of a cut text: "…", or "..." where the terminal cannot show UTF-8.
 std::u32string term_ellipsis(void);
-// The glyph to show for a code point on this terminal (ASCII stand-ins when it
-// cannot show UTF-8).
+// The glyph to show for a code point on this terminal, always one column wide
+// (ASCII stand-ins when it cannot show UTF-8; a replacement mark for a
+// character it draws in two columns or none).
 char32_t term_showable(char32_t c);

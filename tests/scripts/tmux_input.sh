@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # pvn-dos in a real terminal (tmux), typed as a user types: a fund's note with
-# accented letters and a bracketed paste, saved and read back from the
-# database; the focus marked on buttons and check boxes, and the field being
-# typed into in a colour of its own.
+# accented and double-width letters and a bracketed paste, saved and read back
+# from the database; the focus marked on buttons and check boxes, and the field
+# being typed into in a colour of its own.
 # Arguments: BUILD_DIR SOURCE_DIR. Exit 77 skips (no tmux, pvn-dos or sample database).
 set -u
 BUILD=$(cd "$1" && pwd)
@@ -39,11 +39,16 @@ keys C-d
 wait_for "Fund Detail" || fail "Ctrl+D opened no Fund Detail"
 wait_for "Ovr" || fail "the note does not show its typing mode"
 fund=$(screen | sed -n 's/.*Fund Detail: \(.*\) ([0-9]* of [0-9]*).*/\1/p' | head -1)
-type_text "Très bien: été"
+# Two letters the terminal draws two columns wide: the note keeps them, the
+# screen shows a one-column mark for each so the row keeps its layout.
+type_text "Très bien: été 日本"
 tmux_cmd set-buffer -b pvn " — collé"
 tmux_cmd paste-buffer -p -b pvn -t pvn:0
 sleep 0.3
-wait_for "Très bien: été — collé" || fail "the typed and pasted note is not shown"
+wait_for "Très bien: été �� — collé" || fail "the typed and pasted note is not shown"
+row=$(screen | grep -F "Très bien")
+[ "${#row}" -eq 80 ] && [ "${row: -6}" = "Ovr  ║" ] ||
+    fail "the note's row is out of place: '$row'"
 keys Insert
 wait_for "Ins" || fail "Insert did not switch the note to insert mode"
 keys C-s
@@ -55,7 +60,7 @@ wait_ended || fail "Alt+Q did not end the program"
     fail "the database could not be exported"
 note=$(sqlite3 "$WORK/notes.db" "SELECT n.text FROM notes n JOIN funds f ON f.number = n.fund
     WHERE n.line = 0 AND n.text LIKE 'Tr%'")
-[ "$note" = "Très bien: été — collé" ] || fail "the note read back is '$note' (fund $fund)"
+[ "$note" = "Très bien: été 日本 — collé" ] || fail "the note read back is '$note' (fund $fund)"
 stop_tmux
 
 echo "ok"
