@@ -267,11 +267,16 @@ void form_edit_load(Form *f, FormItem *it) {
     FormEditRecord *r = &f->edit;
     int max = it->edit.width > (int)FORM_EDIT_MAX ? (int)FORM_EDIT_MAX : (int)it->edit.width;
     le_init(&r->line, r->text, max, "");
-    r->caret_x = it->r.left + 1;
+    r->caret_x = it->r.left + form_edit_margin(f);
     r->caret_y = it->r.top + f->ascent;
     form_active_template(f, it, r->tmpl);
     r->untouched = 1;
     form_undo_clear(r);
+}
+
+int form_edit_margin(const Form *f) {
+    if (!tk_desktop_selection()) return 1;
+    return f->col_width / 4 > 3 ? f->col_width / 4 : 3;
 }
 
 void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
@@ -297,7 +302,7 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
     tk_erase_rect(c, &it->r);
     if (typed) {
         const LineEdit *e = &f->edit.line;
-        TkRect at = {it->r.left + 1, it->r.top, it->r.right, it->r.bottom};
+        TkRect at = {it->r.left + form_edit_margin(f), it->r.top, it->r.right, it->r.bottom};
         form_draw_text(f, &at, f->edit.text, 'L');
         int from, to;
         le_selection(e, &from, &to);
@@ -307,9 +312,8 @@ void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed) {
     } else {
         char buf[256];
         form_display_text(f, it, buf, sizeof buf);
-        // On a desktop a value set against the right keeps a margin from the frame.
-        int margin = desktop ? (f->col_width / 4 > 3 ? f->col_width / 4 : 3) : 1;
-        TkRect at = {it->r.left + 1, it->r.top, it->r.right - margin, it->r.bottom};
+        int margin = form_edit_margin(f);
+        TkRect at = {it->r.left + margin, it->r.top, it->r.right - margin, it->r.bottom};
         if (highlighted && desktop) {
             tk_set_text_colour(c, TK_WHITE);
             tk_set_back_colour(c, TK_BLACK);
@@ -371,8 +375,8 @@ void editable_text(Form *f, FormItem *it, char *out, int size) {
 
 void place_caret(Form *f, FormItem *it) {
     FormEditRecord *r = &f->edit;
-    r->caret_x =
-        it->r.left + 1 + (f->canvas ? tk_text_width(f->canvas, r->text, r->line.caret) : 0);
+    r->caret_x = it->r.left + form_edit_margin(f) +
+                 (f->canvas ? tk_text_width(f->canvas, r->text, r->line.caret) : 0);
 }
 
 void redraw_typed(Form *f, FormItem *it) {
@@ -560,7 +564,7 @@ int form_edit_mouse(Form *f, FormItem *it, int x, int shift) {
     form_undo_break(r);
     begin_typing(f, it, true);
     // The character boundary nearest to the click.
-    int at = 0, left = it->r.left + 1;
+    int at = 0, left = it->r.left + form_edit_margin(f);
     while (r->text[at]) {
         int next = utf8_next(r->text, at);
         int mid = left + (f->canvas ? (tk_text_width(f->canvas, r->text, at) +

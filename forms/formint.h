@@ -20,6 +20,9 @@ int form_template_match(const char *tmpl, const char *text);
 // Loads the edit record for the field: untouched, its value selected whole.
 void form_edit_load(Form *f, FormItem *it);
 void form_edit_draw(Form *f, FormItem *it, int highlighted, int typed);
+// The room kept between a field's frame and its text, on either side: on a
+// desktop a few pixels, so no character touches the frame; else one.
+int form_edit_margin(const Form *f);
 // Typing into the focused field (key, or the character ch when key is
 // TK_KEY_CHAR): 1 accepted, 0 refused (the caller beeps).
 int form_edit_type(Form *f, FormItem *it, int key, uint32_t ch = 0);

@@ -879,7 +879,8 @@ int form_leave(Form *f, int notify) {
                 tk_beep();
                 f->edit.text[error] = '\0';
                 line->len = line->caret = line->anchor = error;
-                f->edit.caret_x = it->r.left + 1 + tk_text_width(f->canvas, f->edit.text, error);
+                f->edit.caret_x = it->r.left + form_edit_margin(f) +
+                                  tk_text_width(f->canvas, f->edit.text, error);
                 form_edit_draw(f, it, 0, 1);
                 return 0;
             }

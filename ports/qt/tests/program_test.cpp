@@ -808,9 +808,17 @@ TEST_F(Program, FormsDrawInThePalettesColours) {
                          start->r.bottom - 2};
         EXPECT_EQ(count_pixels(w, inside, [&](QRgb p) { return p == highlight; }), 0) << which;
         EXPECT_TRUE(w->caret_on) << which;
-        EXPECT_LE(abs(w->caret_x - (start->r.left + 1)), 1) << which;
-        // Typed and left: "$10,000" set to the right, clear of the frame.
+        // Typing starts clear of the frame, and the typed text keeps clear of it.
+        EXPECT_GE(w->caret_x, start->r.left + 3) << which;
+        EXPECT_LE(w->caret_x, start->r.left + 8) << which;
         QTest::keyClicks(w->view, "10000");
+        spin();
+        int leftmost = -1;
+        for (int x = start->r.right - 2; x > start->r.left + 1; x--)
+            for (int y = inside.top; y < inside.bottom; y++)
+                if (pixel(w, x, y) != base) leftmost = x;
+        EXPECT_GE(leftmost, start->r.left + 3) << which;
+        // Typed and left: "$10,000" set to the right, clear of the frame.
         QTest::keyClick(w->view, Qt::Key_Tab);
         spin();
         int rightmost = -1;
