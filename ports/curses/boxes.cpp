@@ -158,12 +158,17 @@ void draw_field(Grid &g, int col, int row, int width, const BoxField &f, int foc
     from = utf8_count(f.buf, from), to = utf8_count(f.buf, to);
     int caret = le_caret_chars(&f.e);
     int first = std::max(0, caret - width + 1);
+    // The focused field looks as a form's does, so the focus shows without
+    // the cursor: light on black, bold where there are no colours.
+    int fg = focused && !mono() ? COL_WHITE : c.field_fg;
+    int bg = focused && !mono() ? COL_BLACK : c.field_bg;
+    int base = mono() ? GLYPH_UNDERLINE | (focused ? GLYPH_BOLD : 0) : 0;
     for (int i = 0; i < width; i++) {
         const bool in_text = first + i < (int)t.size();
         char32_t ch = in_text ? t[first + i] : U' ';
-        int attr = mono() ? GLYPH_UNDERLINE : 0;
+        int attr = base;
         if (in_text && first + i >= from && first + i < to) attr = GLYPH_REVERSE;
-        g.put(col + i, row, ch, c.field_fg, c.field_bg, attr);
+        g.put(col + i, row, ch, fg, bg, attr);
     }
     if (focused) *cc = col + caret - first, *cr = row;
 }

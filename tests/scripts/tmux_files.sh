@@ -31,6 +31,14 @@ open_solved_savings
 save_dialog
 # The suggested name is selected: typing replaces it.
 screen | grep -q "Name:.*Untitled" || fail "the Save dialog does not suggest Untitled"
+# The name field has the focus and looks it (light on black), not only by the
+# cursor; Tab takes the focus to the list and the field looks as others do.
+# (the row up to the box's right edge: its shadow is black too)
+name_row() { screen_e | grep "Name:" | sed 's/║[^║]*$//'; }
+name_row | grep -qF $'\e[40m' || fail "the focused name field is not marked"
+keys Tab
+name_row | grep -qF $'\e[40m' && fail "the name field still looks focused after Tab"
+keys BTab
 type_text "PVN.d01"
 screen | grep -q "Name: *PVN.d01 " || fail "typing did not replace the suggested name"
 screen | grep -q "Untitled" && fail "the suggested name was kept before what was typed"
