@@ -291,6 +291,7 @@ void tk_control_focus(TkControl *c, int focused) {
     if (focused) {
         c->widget->setFocus(Qt::TabFocusReason);
         c->widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        qt_keep_in_sight(c->window, c->widget->geometry());
     } else if (c->widget->hasFocus() && c->window->view) {
         c->window->view->setFocus(Qt::OtherFocusReason);
     }

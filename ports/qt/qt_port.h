@@ -148,6 +148,10 @@ class QtView : public QWidget {
     QVariant inputMethodQuery(Qt::InputMethodQuery) const override;
 };
 
+// A window larger than the work area scrolls so that r (client coordinates)
+// is in sight: where the focus is, as the keyboard moves it.
+void qt_keep_in_sight(TkWindow *w, const QRect &r);
+
 // The client area of a window of the list or graph kind follows its frame's
 // size: the canvas and view take it and the window hears TK_EV_RESIZE.
 void qt_window_fit(TkWindow *w);

@@ -428,12 +428,23 @@ int tk_desktop_selection(void) {
     return 1;
 }
 
+void qt_keep_in_sight(TkWindow *w, const QRect &r) {
+    if (!w || w->dead || !w->scroll || !w->view) return;
+    // Some room around it, so its frame and a little of what lies next to it show too.
+    int room = QFontMetrics(w->canvas.st.qfont).height() / 2;
+    w->scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + room,
+                             r.height() / 2 + room);
+}
+
+// The caret (shown or not) marks where the focus is: the focused field, the
+// note's line, the list's cursor row.
 void tk_caret_set(TkWindow *w, int x, int y) {
     if (!w || w->dead || w->is_main) return;
     QFontMetrics fm(w->canvas.st.qfont, &w->canvas.image);
     w->caret_x = x, w->caret_y = y;
     w->caret_ascent = fm.ascent();
     w->caret_descent = fm.descent();
+    qt_keep_in_sight(w, QRect(x, y - w->caret_ascent, 1, w->caret_ascent + w->caret_descent));
     if (w->view) w->view->restart_blink();
 }
 

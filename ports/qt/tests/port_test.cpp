@@ -228,6 +228,24 @@ TEST_F(Port, WindowLargerThanTheAreaScrollsInsideItsFrameAndHidingMovesTheFocus)
     QScrollBar *down = wb->scroll->verticalScrollBar();
     down->setValue(down->maximum());
     EXPECT_LT(wb->view->mapTo(wb->sub, QPoint(0, r.bottom)).y(), wb->sub->height());
+    // Where the focus goes is brought into sight: a control at the far
+    // corner, then the caret of a field back at the top left.
+    auto in_sight = [wb](const QRect &client) {
+        QRect shown(wb->view->mapFrom(wb->scroll->viewport(), QPoint(0, 0)),
+                    wb->scroll->viewport()->size());
+        return shown.contains(client);
+    };
+    down->setValue(0);
+    wb->scroll->horizontalScrollBar()->setValue(0);
+    TkRect corner = {r.right - 90, r.bottom - 40, r.right - 10, r.bottom - 10};
+    TkControl *button = tk_control_create(wb, TK_PUSH_BUTTON, 7, &corner, "Far", 1, 1);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(in_sight(QRect(corner.left, corner.top, 80, 30)));
+    tk_control_focus(button, 1);
+    EXPECT_TRUE(in_sight(QRect(corner.left, corner.top, 80, 30)));
+    tk_control_focus(button, 0);
+    tk_caret_set(wb, 20, 30);
+    EXPECT_TRUE(in_sight(QRect(20, 30 - wb->caret_ascent, 1, wb->caret_ascent)));
     // A window that fits has none.
     EXPECT_FALSE(wa->scroll->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(wa->scroll->verticalScrollBar()->isVisible());
