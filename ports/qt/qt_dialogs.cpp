@@ -110,15 +110,47 @@ void tk_fatal_box(const char *format, ...) {
     show_box(QMessageBox::Critical, text);
 }
 
+// A box's button caption with a marked letter for Alt: its own, else the
+// first letter no other button of the box has taken.
+static QString box_caption(const char *caption, QString *taken) {
+    QString text = qt_caption(caption, '~');
+    int amp = -1;
+    for (int i = 0; i + 1 < text.size(); i++) {
+        if (text.at(i) != QLatin1Char('&')) continue;
+        if (text.at(i + 1) == QLatin1Char('&')) {
+            i++;
+            continue;
+        }
+        amp = i;
+        break;
+    }
+    if (amp >= 0) {
+        *taken += text.at(amp + 1).toLower();
+        return text;
+    }
+    for (int i = 0; i < text.size(); i++) {
+        QChar c = text.at(i);
+        if (c.isLetterOrNumber() && !taken->contains(c.toLower())) {
+            *taken += c.toLower();
+            return text.left(i) + QLatin1Char('&') + text.mid(i);
+        }
+        if (c == QLatin1Char('&')) i++; // a doubled && stands for itself
+    }
+    return text;
+}
+
 int tk_ask_box(const char *text, const char *button1, const char *button2, const char *button3) {
     if (!qApp) return 3;
     Busy busy;
     QMessageBox box(QMessageBox::Question, TK_PROGRAM_NAME, QString::fromUtf8(text ? text : ""),
                     QMessageBox::NoButton, parent_widget());
     box.setTextFormat(Qt::PlainText);
-    QPushButton *b1 = box.addButton(qt_caption(button1, '~'), QMessageBox::AcceptRole);
-    QPushButton *b2 = box.addButton(qt_caption(button2, '~'), QMessageBox::DestructiveRole);
-    QPushButton *b3 = box.addButton(qt_caption(button3, '~'), QMessageBox::RejectRole);
+    QString taken;
+    QString c1 = box_caption(button1, &taken), c2 = box_caption(button2, &taken),
+            c3 = box_caption(button3, &taken);
+    QPushButton *b1 = box.addButton(c1, QMessageBox::AcceptRole);
+    QPushButton *b2 = box.addButton(c2, QMessageBox::DestructiveRole);
+    QPushButton *b3 = box.addButton(c3, QMessageBox::RejectRole);
     box.setDefaultButton(b1);
     box.setEscapeButton(b3);
     box.exec();

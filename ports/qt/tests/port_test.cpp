@@ -619,9 +619,41 @@ TEST_F(Port, AskBoxReturnsThePressedButton) {
             }
             QList<QAbstractButton *> buttons = box->buttons();
             for (QAbstractButton *b : buttons)
-                if (b->text() == QString("B%1").arg(pick)) b->click();
+                if (b->text().remove('&') == QString("B%1").arg(pick)) b->click();
         });
         EXPECT_EQ(tk_ask_box("Save it?", "B1", "B2", "B3"), pick == 4 ? 3 : pick);
+    }
+    // Each button has a letter for Alt, its own marked one or the first free
+    // one, none twice, so the box is answered from the keyboard.
+    const struct {
+        const char *b1, *b2, *b3;
+        const char *shown; // the three captions as Qt shows them
+    } cases[] = {
+        {"Save", "Discard", "Cancel", "&Save|&Discard|&Cancel"},
+        {"Save", "Skip", "Stop", "&Save|S&kip|S&top"},
+        {"Keep ~all", "Keep", "Quit", "Keep &all|&Keep|&Quit"},
+        {"A&B", "Cancel", "Close", "&A&&B|&Cancel|C&lose"},
+    };
+    for (const auto &c : cases) {
+        QStringList shown;
+        QList<QKeySequence> keys;
+        when_modal([&shown, &keys](QWidget *m) {
+            QMessageBox *box = qobject_cast<QMessageBox *>(m);
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton *b : box->buttons()) {
+                shown << b->text();
+                keys << QKeySequence::mnemonic(b->text());
+            }
+            box->reject();
+        });
+        EXPECT_EQ(tk_ask_box("Save it?", c.b1, c.b2, c.b3), 3);
+        QStringList want = QString(c.shown).split('|');
+        want.sort();
+        shown.sort();
+        EXPECT_EQ(shown, want) << c.shown;
+        ASSERT_EQ(keys.size(), 3);
+        EXPECT_FALSE(keys[0].isEmpty() || keys[1].isEmpty() || keys[2].isEmpty()) << c.shown;
+        EXPECT_TRUE(keys[0] != keys[1] && keys[1] != keys[2] && keys[0] != keys[2]) << c.shown;
     }
 }
 
