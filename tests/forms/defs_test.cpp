@@ -37,13 +37,7 @@ class ProgramForms : public ::testing::Test {
         hl_reset();
         form_reset_for_tests();
     }
-    void TearDown() override {
-        StrList *l = tk_window_list();
-        for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
-            tk_window_close((TkWindow *)sl_data(e));
-        sl_free(l);
-        hl_pending();
-    }
+    void TearDown() override { close_all_windows(); }
     TempDir dir;
 };
 

@@ -12,7 +12,9 @@
 #include "forms/form.h"
 #include "ports/headless/headless.h"
 #include "support/findfile.h"
+#include "support/strlist.h"
 #include "tests/common/testdir.h"
+#include "toolkit/toolkit.h"
 
 // Definition lines served to the reader instead of the string table while alive.
 class FakeDefs {
@@ -49,6 +51,15 @@ int log_callback(int event, FormEvent *ev);
 // Opens a form with the logging callback on a fresh headless screen.
 TkWindow *open_logged(int index, EventLog *log);
 
+// Closes every open window and lets the headless port deliver what follows.
+inline void close_all_windows(void) {
+    StrList *l = tk_window_list();
+    for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
+        tk_window_close((TkWindow *)sl_data(e));
+    sl_free(l);
+    hl_pending();
+}
+
 // Forms from definition lines on a fresh headless screen, the logging callback attached.
 class FormTest : public ::testing::Test {
   protected:
@@ -59,11 +70,7 @@ class FormTest : public ::testing::Test {
         unsetenv("FORM");
     }
     void TearDown() override {
-        StrList *l = tk_window_list();
-        for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
-            tk_window_close((TkWindow *)sl_data(e));
-        sl_free(l);
-        hl_pending();
+        close_all_windows();
         form_set_current_for_tests(nullptr);
         g_log = nullptr;
     }

@@ -17,30 +17,13 @@
 
 namespace {
 
-class FormPrint : public ::testing::Test {
+class FormPrint : public FormTest {
   protected:
-    void SetUp() override {
-        startup_dir_set(dir.path().c_str());
-        hl_reset();
-        form_reset_for_tests();
-    }
-    void TearDown() override {
-        StrList *l = tk_window_list();
-        for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
-            tk_window_close((TkWindow *)sl_data(e));
-        sl_free(l);
-        hl_pending();
-        form_set_current_for_tests(nullptr);
-        g_log = nullptr;
-    }
     void put_profile(const char *key, const char *text) {
         ASSERT_EQ(profile_open("PVN"), 1);
         profile_put_text(key, text);
         profile_close();
     }
-    TempDir dir;
-    EventLog log;
-    FakeDefs defs;
 };
 
 TEST_F(FormPrint, FitFontTriesTheSizesInOrder) {

@@ -15,24 +15,12 @@
 
 namespace {
 
-class FormRun : public ::testing::Test {
+class FormRun : public FormTest {
   protected:
     void SetUp() override {
-        startup_dir_set(dir.path().c_str()); // settings files go to the test's folder
-        hl_reset();
-        form_reset_for_tests();
-        unsetenv("FORM");
+        FormTest::SetUp();
         hl_clear_boxes();
     }
-    void TearDown() override {
-        StrList *l = tk_window_list();
-        for (StrEntry *e = sl_first(l); e; e = sl_next(l, e))
-            tk_window_close((TkWindow *)sl_data(e));
-        sl_free(l);
-        hl_pending();
-        g_log = nullptr;
-    }
-    int focus(TkWindow *w) { return form_of_window(w)->current_id; }
     // Runs fn with the window's form current, as a callback would.
     template <class F> void in_form(TkWindow *w, F fn) {
         Form *f = form_of_window(w);
@@ -44,9 +32,6 @@ class FormRun : public ::testing::Test {
     }
     static void current_for_test(Form *f) { form_set_current_for_tests(f); }
     void key(int k, int control = 0) { hl_key(k, 0, control); }
-    TempDir dir;
-    EventLog log;
-    FakeDefs defs;
 };
 
 // Fills the savings form the way the projection window does, from its create event.
