@@ -162,8 +162,9 @@ StrList *sql_report_lines(sqlite3_stmt *q) {
             s.measure[k] = sqlite3_column_type(q, 3 + k) == SQLITE_NULL
                                ? MF_NA
                                : (float)sqlite3_column_double(q, 3 + k);
-        report_line_of((const char *)sqlite3_column_text(q, 1), &s, line, sizeof line);
-        sl_append(lines, line, sqlite3_column_int(q, 0));
+        size_t n;
+        report_line_of((const char *)sqlite3_column_text(q, 1), &s, line, sizeof line, &n);
+        sl_append_n(lines, line, n, sqlite3_column_int(q, 0));
     }
     return lines;
 }

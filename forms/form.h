@@ -256,6 +256,11 @@ int form_has_item(int id);
 // on its entry, or on the first selected one), and nullptr empties the list.
 // 0 also when memory is short; an N item is an internal error (fatal).
 int form_set_text(int id, const char *text);
+// L: the list's entries become lines, every one unselected, the cursor on the
+// first; the list takes lines over (and frees them when it cannot, returning
+// 0: not a list, more than 32,767 lines, or memory short), so a long report
+// is not copied line by line.
+int form_set_lines(int id, StrList *lines);
 int form_get_text(int id, char *buf, int size);   // B C E R T
 int form_get_text(int id, StrList **out);         // L N: a new list owned by the caller
 int form_set_value(int id);                       // R: choose this radio button

@@ -123,6 +123,7 @@ void form_list_scroll_action(Form *f, FormItem *it, int action, int thumb);
 void form_list_select(Form *f, FormItem *it, int i, int s);
 int form_list_add(Form *f, FormItem *it, const char *text);
 void form_list_clear_entries(Form *f, FormItem *it);
+int form_list_take(Form *f, FormItem *it, StrList *lines); // as form_set_lines
 int form_list_selected(const FormItem *it, int i);
 // The run of radio buttons item index i of group g belongs to: [*first, *last].
 void form_radio_run(Form *f, FormGroup *g, int i, int *first, int *last);

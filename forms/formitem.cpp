@@ -102,6 +102,16 @@ int form_set_text(int id, const char *text) {
     return 1;
 }
 
+int form_set_lines(int id, StrList *lines) {
+    Form *f = form_current();
+    FormItem *it = find(id);
+    if (!it || it->kind != 'L') {
+        sl_free(lines);
+        return 0;
+    }
+    return form_list_take(f, it, lines);
+}
+
 int form_get_text(int id, char *buf, int size) {
     Form *f = form_current();
     FormItem *it = find(id);

@@ -2,6 +2,7 @@
 #include "forms/formint.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "support/memory.h"
@@ -446,6 +447,23 @@ int form_list_add(Form *f, FormItem *it, const char *text) {
     const bool unseen =
         l->top == old_top && l->cursor == old_cursor && l->count - 1 >= l->top + l->rows;
     if ((it->state & IS_VISIBLE) && !unseen) form_list_draw(f, it, form_focused(f) == it);
+    form_list_update_scroll(f, it);
+    return 1;
+}
+
+int form_list_take(Form *f, FormItem *it, StrList *lines) {
+    FormListPart *l = &it->list;
+    int n = sl_count(lines);
+    if (!lines || n > INT16_MAX || !ensure_flags(it, n)) {
+        sl_free(lines);
+        return 0;
+    }
+    sl_free(l->entries);
+    l->entries = lines;
+    if (l->selected) memset(l->selected, 0, (size_t)l->sel_size);
+    l->count = (int16_t)n;
+    l->top = l->cursor = 0;
+    if (it->state & IS_VISIBLE) form_list_draw(f, it, form_focused(f) == it);
     form_list_update_scroll(f, it);
     return 1;
 }

@@ -451,6 +451,10 @@ void mf_fund_prefetch(int fund) {
     if (g_open && fund >= 0 && fund < g_fund_count) d_prefetch(g_funds[fund].address);
 }
 
+void mf_fund_prefetch_entry(int fund) {
+    if (g_open && fund >= 0 && fund < g_fund_count) __builtin_prefetch(&g_funds[fund]);
+}
+
 namespace {
 // The summary's fields, and the name when name is set, in one read.
 FundSummary read_summary(int fund, char *name) {

@@ -220,6 +220,8 @@ char *mf_fund_name(int fund, char *dest);
 // A hint that the fund's name or summary is read soon (a list reading funds
 // out of their stored order asks a few funds ahead); any number is taken.
 void mf_fund_prefetch(int fund);
+// Starts fetching the fund's table entry (what mf_fund_prefetch reads first).
+void mf_fund_prefetch_entry(int fund);
 FundSummary mf_fund_summary(int fund);
 // The summary and the name (into name, at least 65 bytes, always terminated)
 // read together, as mf_fund_summary and mf_fund_name give them.

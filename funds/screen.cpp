@@ -98,25 +98,42 @@ DynArray *screen_funds(StrList *families, const SelectionCriteria *record) {
 }
 
 void sort_fund_list(DynArray *list, int key) {
-    if (!list || key < 0 || key >= MF_MEASURES || list->count < 2) return;
-    // Sorting (rank, fund) keys held side by side avoids a table lookup per
-    // comparison; without memory for them the list is sorted in place.
+    if (!list || key < 0 || key >= MF_MEASURES || list->count < 2 ||
+        list->elem_size != sizeof(int16_t))
+        return;
+    // The list is ordered by (rank, fund) keys held side by side, so no table
+    // lookup is made per comparison: a rank and a fund number are 16 bits
+    // each, so a radix sort of the 32-bit keys takes four counting passes, and
+    // a pass whose byte is the same in every key is skipped. Without memory
+    // for the keys the list is sorted in place.
     int n = list->count;
-    int64_t *keys = (int64_t *)mem_alloc((size_t)n * sizeof(int64_t));
+    uint32_t *keys = (uint32_t *)mem_alloc((size_t)n * 2 * sizeof(uint32_t));
     if (!keys) {
         g_sort_key = key;
         array_sort(list, compare_ranks);
         return;
     }
+    uint32_t *from = keys, *to = keys + n;
+    const int16_t *funds = (const int16_t *)list->data;
     for (int i = 0; i < n; i++) {
-        int16_t fund;
-        array_get(list, i, &fund);
-        keys[i] = (int64_t)mf_fund_rank(fund, key) * 65536 + (uint16_t)fund;
+        int16_t fund = funds[i];
+        // The rank's sign bit flipped orders negative ranks first.
+        uint32_t rank = (uint16_t)mf_fund_rank(fund, key) ^ 0x8000u;
+        from[i] = rank << 16 | (uint16_t)fund;
     }
-    std::sort(keys, keys + n);
-    for (int i = 0; i < n; i++) {
-        int16_t fund = (int16_t)(uint16_t)(keys[i] & 0xFFFF);
-        array_put(list, i, &fund);
+    for (int shift = 0; shift < 32; shift += 8) {
+        int count[257] = {0};
+        for (int i = 0; i < n; i++)
+            count[(from[i] >> shift & 0xFF) + 1]++;
+        if (count[(from[0] >> shift & 0xFF) + 1] == n) continue; // one value: nothing moves
+        for (int b = 1; b <= 256; b++)
+            count[b] += count[b - 1];
+        for (int i = 0; i < n; i++)
+            to[count[from[i] >> shift & 0xFF]++] = from[i];
+        std::swap(from, to);
     }
+    int16_t *out = (int16_t *)list->data;
+    for (int i = 0; i < n; i++)
+        out[i] = (int16_t)(uint16_t)(from[i] & 0xFFFF);
     mem_free(keys);
 }

@@ -32,13 +32,14 @@ bool risk_before(const RiskEntry &a, const RiskEntry &b) {
 }
 
 // The funds of a report are read in its order, not in their stored order:
-// the record a few lines on is fetched while this line is made.
+// while this line is made, the record a few lines on is fetched, and the
+// table entry that locates the record of a few lines further.
 void prefetch_ahead(const DynArray *funds, int i) {
     enum { AHEAD = 8 };
-    if (i + AHEAD >= (int)funds->count) return;
-    int16_t fund;
-    array_get(funds, i + AHEAD, &fund);
-    mf_fund_prefetch(fund);
+    const int16_t *f = (const int16_t *)funds->data;
+    int n = funds->elem_size == sizeof(int16_t) ? (int)funds->count : 0;
+    if (i + 2 * AHEAD < n) mf_fund_prefetch_entry(f[i + 2 * AHEAD]);
+    if (i + AHEAD < n) mf_fund_prefetch(f[i + AHEAD]);
 }
 
 // The report of the form being served (its window may be gone: FE_DESTROYED).
@@ -49,7 +50,6 @@ FundReport *current_report(void) {
 // The report's lines into list 100 and the count and heading texts; false
 // (after "Out of memory.") when the lines cannot be made.
 bool fill(FundReport *r) {
-    form_set_text(FUNDRPT_ID_LIST, nullptr);
     StrList *lines = sl_create();
     bool ok = lines != nullptr;
     char line[FUND_LINE_SIZE];
@@ -57,12 +57,13 @@ bool fill(FundReport *r) {
         prefetch_ahead(r->funds, i);
         int16_t fund;
         array_get(r->funds, i, &fund);
-        ok = sl_append(lines, report_fund_line(fund, line, sizeof line), fund) != 0;
+        size_t n;
+        report_fund_line(fund, line, sizeof line, &n);
+        ok = sl_append_n(lines, line, n, fund) != 0;
     }
-    for (StrEntry *e = sl_first(lines); ok && e; e = sl_next(lines, e))
-        ok = form_set_text(FUNDRPT_ID_LIST, sl_text(e)) != 0;
-    sl_free(lines);
-    if (!ok) {
+    if (!ok) sl_free(lines);
+    // The list takes the lines over whole.
+    if (!ok || !form_set_lines(FUNDRPT_ID_LIST, lines)) {
         form_set_text(FUNDRPT_ID_LIST, nullptr);
         out_of_memory();
         return false;
@@ -165,37 +166,31 @@ int callback(int event, FormEvent *ev) {
 
 } // namespace
 
-char *report_fund_line(int fund, char *dest, size_t size) {
+char *report_fund_line(int fund, char *dest, size_t size, size_t *length) {
     char name[MF_FUND_NAME_SIZE + 1];
     FundSummary s = mf_fund_read(fund, name);
-    return report_line_of(name, &s, dest, size);
+    return report_line_of(name, &s, dest, size, length);
 }
 
-char *report_line_of(const char *name, const FundSummary *s, char *dest, size_t size) {
+char *report_line_of(const char *name, const FundSummary *s, char *dest, size_t size,
+                     size_t *length) {
+    if (length) *length = 0;
     if (!dest || size == 0) return dest;
-    char fitted[FUND_NAME_COLUMNS * 4 + 1];
-    rpt_fit(fitted, sizeof fitted, name, FUND_NAME_COLUMNS);
     // The line is put together piece by piece (what "%s  %-3.3s%s..." gives),
-    // cut to size - 1 bytes.
-    size_t n = 0;
-    auto put = [&](const char *text, size_t len) {
-        if (len > size - 1 - n) len = size - 1 - n;
-        memcpy(dest + n, text, len);
-        n += len;
-    };
-    put(fitted, strlen(fitted));
+    // each piece written in place and cut to what is left of size - 1 bytes.
+    size_t n = rpt_fit_n(dest, size, name, FUND_NAME_COLUMNS);
     char code[6] = "     ";
     const char *c = rpt_objective_code(s->objective);
     memcpy(code + 2, c, strnlen(c, 3));
-    put(code, 5);
+    size_t take = size - 1 - n < 5 ? size - 1 - n : 5;
+    memcpy(dest + n, code, take);
+    n += take;
+    dest[n] = '\0';
     static const int order[7] = {MF_YIELD, MF_RET1, MF_RET3,   MF_RET5,
                                  MF_RET10, MF_LOAD, MF_EXPENSE};
-    char v[16];
-    for (int i = 0; i < 7; i++) {
-        rpt_number_or_na(v, sizeof v, s->measure[order[i]], 0, i < 5 ? 6 : 5, 1);
-        put(v, strlen(v));
-    }
-    dest[n] = '\0';
+    for (int i = 0; i < 7 && n + 1 < size; i++)
+        n += rpt_number_or_na_n(dest + n, size - n, s->measure[order[i]], 0, i < 5 ? 6 : 5, 1);
+    if (length) *length = n;
     return dest;
 }
 
@@ -225,7 +220,9 @@ StrList *report_text(const FundReport *report) {
         prefetch_ahead(report->funds, i);
         int16_t fund;
         array_get(report->funds, i, &fund);
-        ok = sl_append(text, report_fund_line(fund, line, sizeof line), 0) != 0;
+        size_t n;
+        report_fund_line(fund, line, sizeof line, &n);
+        ok = sl_append_n(text, line, n, 0) != 0;
     }
     if (!ok) {
         sl_free(text);

@@ -46,10 +46,12 @@ void report_sort(FundReport *report);
 
 // The fund's report line: name cut or padded to 26, two blanks, objective
 // code in 3, yield, 1-, 3-, 5-, 10-year return in 6 columns, load and
-// expenses in 5 (one decimal, "NA" when missing).
-char *report_fund_line(int fund, char *dest, size_t size);
+// expenses in 5 (one decimal, "NA" when missing). *length (when given) is set
+// to the line's length in bytes.
+char *report_fund_line(int fund, char *dest, size_t size, size_t *length = nullptr);
 // The same line from a name and the fund's summary (objective and measures).
-char *report_line_of(const char *name, const FundSummary *summary, char *dest, size_t size);
+char *report_line_of(const char *name, const FundSummary *summary, char *dest, size_t size,
+                     size_t *length = nullptr);
 
 // What Print and Copy give out: the criteria header, the column headers 545
 // and 546, then one line per fund. nullptr when memory is short.

@@ -64,11 +64,21 @@ bool rpt_reserve_held(void) {
 }
 
 char *rpt_fit(char *dest, size_t size, const char *text, int columns) {
-    if (!dest || size == 0) return dest;
+    rpt_fit_n(dest, size, text, columns);
+    return dest;
+}
+
+size_t rpt_fit_n(char *dest, size_t size, const char *text, int columns) {
+    if (!dest || size == 0) return 0;
     size_t n = 0;
     int used = 0;
     const unsigned char *p = (const unsigned char *)(text ? text : "");
     while (*p && used < columns) {
+        if (*p < 0xC0 && n + 1 < size) { // one byte, one column (most names)
+            dest[n++] = (char)*p++;
+            used++;
+            continue;
+        }
         size_t len = 1;
         if (*p >= 0xC0) // a lead byte: its continuation bytes go with it
             while (p[len] && (p[len] & 0xC0) == 0x80 && len < 4)
@@ -84,20 +94,24 @@ char *rpt_fit(char *dest, size_t size, const char *text, int columns) {
         used++;
     }
     dest[n] = '\0';
-    return dest;
+    return n;
 }
 
 char *rpt_number_or_na(char *dest, size_t size, float value, int flags, int width, int decimals) {
-    if (!dest || size == 0) return dest;
-    if (mf_is_na(value)) {
-        // "NA" at the right of width columns, cut to the width when narrower.
-        size_t w = width > 0 ? (size_t)width : 0, len = w < 2 ? w : 2, n = 0;
-        for (size_t i = 0; i < w && n + 1 < size; i++)
-            dest[n++] = i < w - len ? ' ' : "NA"[i - (w - len)];
-        dest[n] = '\0';
-    } else
-        format_number(dest, size, value, flags, width, decimals);
+    rpt_number_or_na_n(dest, size, value, flags, width, decimals);
     return dest;
+}
+
+size_t rpt_number_or_na_n(char *dest, size_t size, float value, int flags, int width,
+                          int decimals) {
+    if (!dest || size == 0) return 0;
+    if (!mf_is_na(value)) return format_number_n(dest, size, value, flags, width, decimals);
+    // "NA" at the right of width columns, cut to the width when narrower.
+    size_t w = width > 0 ? (size_t)width : 0, len = w < 2 ? w : 2, n = 0;
+    for (size_t i = 0; i < w && n + 1 < size; i++)
+        dest[n++] = i < w - len ? ' ' : "NA"[i - (w - len)];
+    dest[n] = '\0';
+    return n;
 }
 
 const char *rpt_objective_code(int objective) {

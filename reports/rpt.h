@@ -62,10 +62,13 @@ bool rpt_reserve_held(void);
 // text cut or padded with blanks to exactly columns characters (UTF-8 code
 // points; a cut never splits one). The "%-N.Ns" of report columns. Returns dest.
 char *rpt_fit(char *dest, size_t size, const char *text, int columns);
+size_t rpt_fit_n(char *dest, size_t size, const char *text, int columns); // bytes written
 
 // value through format_number (flags FMT_*), right-aligned in width; MF_NA
 // gives "NA" right-aligned in width. Returns dest.
 char *rpt_number_or_na(char *dest, size_t size, float value, int flags, int width, int decimals);
+// The same, returning the bytes written.
+size_t rpt_number_or_na_n(char *dest, size_t size, float value, int flags, int width, int decimals);
 // Objective 0..22: its code ("G") and its name (strings 160-182); "" otherwise.
 const char *rpt_objective_code(int objective);
 const char *rpt_objective_name(int objective);

@@ -18,6 +18,9 @@ enum {
 // terminated when dest_size > 0). A negative value that rounds to zero, and
 // NaN, show as zero. decimals is taken in 0..40. Returns dest.
 char *format_number(char *dest, size_t dest_size, double value, int flags, int width, int decimals);
+// The same, returning the number of bytes written before the terminating NUL.
+size_t format_number_n(char *dest, size_t dest_size, double value, int flags, int width,
+                       int decimals);
 
 // value printed with "%.*f" and decimals (0..40), read back with "%lf".
 double round_decimals(double value, int decimals);

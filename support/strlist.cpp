@@ -28,8 +28,13 @@ StrList *sl_create(void) {
 }
 
 int sl_append(StrList *l, const char *text, intptr_t data) {
+    return sl_append_n(l, text ? text : "", text ? strlen(text) : 0, data);
+}
+
+int sl_append_n(StrList *l, const char *text, size_t length, intptr_t data) {
     if (!l) return 0;
-    if (!text) text = "";
+    if (!text) length = 0;
+    if (length > ((size_t)1 << 30)) return 0;
     if (l->count == l->capacity) {
         if (l->capacity > (1 << 29)) return 0;
         int cap = l->capacity ? l->capacity * 2 : 16;
@@ -38,12 +43,12 @@ int sl_append(StrList *l, const char *text, intptr_t data) {
         l->entries = grown;
         l->capacity = cap;
     }
-    size_t n = strlen(text) + 1;
-    StrEntry *e = (StrEntry *)mem_alloc(sizeof(StrEntry) + n);
+    StrEntry *e = (StrEntry *)mem_alloc(sizeof(StrEntry) + length + 1);
     if (!e) return 0;
     e->data = data;
     e->index = l->count;
-    memcpy(e->text, text, n);
+    if (length) memcpy(e->text, text, length);
+    e->text[length] = '\0';
     l->entries[l->count++] = e;
     return 1;
 }

@@ -7,6 +7,7 @@
 // reported by the result, never by stopping.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 typedef struct StrList StrList;
@@ -14,9 +15,11 @@ typedef struct StrEntry StrEntry;
 
 StrList *sl_create(void);                                   // nullptr when memory is short
 int sl_append(StrList *l, const char *text, intptr_t data); // 1 ok, 0 memory short; text copied
-int sl_count(const StrList *l);                             // 0 for nullptr
-StrEntry *sl_first(StrList *l);                             // nullptr when empty
-StrEntry *sl_next(StrList *l, StrEntry *e);                 // nullptr after the last
+// The same with the text's length in bytes given (text holds no NUL before it).
+int sl_append_n(StrList *l, const char *text, size_t length, intptr_t data);
+int sl_count(const StrList *l);             // 0 for nullptr
+StrEntry *sl_first(StrList *l);             // nullptr when empty
+StrEntry *sl_next(StrList *l, StrEntry *e); // nullptr after the last
 const char *sl_text(const StrEntry *e);
 intptr_t sl_data(const StrEntry *e);
 StrEntry *sl_at(StrList *l, int index);  // nullptr out of range

@@ -125,6 +125,45 @@ TEST_F(Fields, EmptyNotAvailableAndDirectValues) {
     EXPECT_EQ(form_set_value(999, 1.0), 0); // no such item
 }
 
+// A list handed its lines whole: they replace the entries, the selection
+// and the scroll position go, the list owns them; lines it cannot take (not
+// a list, memory short for the flags) are freed and the list is unchanged.
+TEST_F(Fields, AListTakesItsLinesWhole) {
+    TkWindow *w = open({"I 0 0 40 20 'L' 1", "G 0 0 30 12 1", "L 400 0 0 24 12 M 255"});
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 30; i++)
+        form_set_text(400, ("old " + std::to_string(i)).c_str());
+    form_set_value(400, 20, 1);
+    FormItem *it = form_find(form_current(), 400, nullptr, nullptr);
+    it->list.top = 15;
+    auto make = [](int n) {
+        StrList *l = sl_create();
+        for (int i = 0; i < n; i++)
+            sl_append(l, ("line " + std::to_string(i)).c_str(), i);
+        return l;
+    };
+    ASSERT_EQ(form_set_lines(400, make(40)), 1);
+    EXPECT_EQ(it->list.count, 40);
+    EXPECT_EQ(it->list.top, 0);
+    EXPECT_EQ(it->list.cursor, 0);
+    StrList *sel = nullptr;
+    EXPECT_EQ(form_get_value(400, &sel), 0); // nothing selected
+    sl_free(sel);
+    EXPECT_STREQ(sl_text(sl_at(it->list.entries, 39)), "line 39");
+    EXPECT_NE(hl_text(w).find("line 0"), std::string::npos);
+
+    EXPECT_EQ(form_set_lines(999, make(3)), 0); // no such list: freed, not taken
+    StrList *none = make(0);
+    mem_fail_after(0);
+    EXPECT_EQ(form_set_lines(400, none), 1); // an empty list needs no flags
+    mem_fail_reset();
+    StrList *big = make(200);
+    mem_fail_after(0); // the flags for 200 entries cannot be had
+    EXPECT_EQ(form_set_lines(400, big), 0);
+    mem_fail_reset();
+    EXPECT_EQ(it->list.count, 0); // as it was
+}
+
 TEST_F(Fields, ListSelectionLimitsAndKeys) {
     TkWindow *w = open({"I 0 0 40 20 'L' 3", "G 0 0 30 12 1", "L 400 0 0 24 12 M 2",
                         "G 0 12 28 7 1", "L 100 0 0 24 7", "G 28 0 12 20 1", "L 200 0 0 12 20 R"});

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,37 @@ TEST_F(Screens, SortByStoredRanks) {
     sort_fund_list(a, -1);
     EXPECT_EQ(numbers(a), before);
     array_free(a);
+}
+
+// Every measure orders a generated sample by (rank, fund), whatever order
+// the list comes in and with funds listed twice (a family named twice), as
+// a plain comparison sort of those pairs does.
+TEST_F(Screens, SortOrdersByRankThenFund) {
+    open_sample(2500, 40);
+    SelectionCriteria c = crit_default(CRIT_FUNDS);
+    DynArray *all = screen_funds(nullptr, &c);
+    ASSERT_NE(all, nullptr);
+    std::vector<int> input = numbers(all);
+    array_free(all);
+    for (int i = 0; i < 300; i++)
+        input.push_back(input[(size_t)i * 7 % input.size()]);
+    std::reverse(input.begin(), input.end());
+    for (int key = 0; key < MF_MEASURES; key++) {
+        DynArray *a = array_create((unsigned)input.size(), sizeof(int16_t));
+        ASSERT_NE(a, nullptr);
+        for (size_t i = 0; i < input.size(); i++) {
+            int16_t f = (int16_t)input[i];
+            array_put(a, (int)i, &f);
+        }
+        sort_fund_list(a, key);
+        std::vector<int> want = input;
+        std::sort(want.begin(), want.end(), [key](int x, int y) {
+            int rx = mf_fund_rank(x, key), ry = mf_fund_rank(y, key);
+            return rx != ry ? rx < ry : x < y;
+        });
+        EXPECT_EQ(numbers(a), want) << "measure " << key;
+        array_free(a);
+    }
 }
 
 TEST_F(Screens, FamiliesByServicesObjectivesAndAverages) {

@@ -154,11 +154,18 @@ TEST(FormatNumber, SameTextAsPrintf) {
     const int flags[] = {0, FMT_COMMAS, FMT_DOLLAR | FMT_COMMAS, FMT_PERCENT,
                          FMT_DOLLAR | FMT_COMMAS | FMT_PERCENT};
     char out[1024];
+    // Widths below, at and past what the padding buffer of ordinary values holds;
+    // format_number_n gives the same text and its length.
+    const int widths[] = {9, 0, 6, 39, 45};
+    size_t k = 0;
     for (double v : values)
         for (int d : decimals)
             for (int f : flags) {
-                format_number(out, sizeof out, v, f, 9, d);
-                ASSERT_EQ(out, printf_reference(v, f, 9, d)) << v << " with " << d << " decimals";
+                int width = widths[k++ % 5];
+                size_t n = format_number_n(out, sizeof out, v, f, width, d);
+                ASSERT_EQ(out, printf_reference(v, f, width, d))
+                    << v << " with " << d << " decimals in " << width;
+                ASSERT_EQ(n, strlen(out));
             }
 }
 
