@@ -22,10 +22,15 @@ struct SqlFund {
     int64_t number;
 };
 
+// The tables whole: mf_open, then every fund's ranks and the measure counts,
+// which the program reads when first asked for.
 void BM_mf_open(benchmark::State &state) {
     for (auto _ : state) {
         if (!mf_open()) abort();
-        benchmark::DoNotOptimize(mf_fund_count());
+        int sum = mf_measure_count(MF_RET1);
+        for (int i = 0; i < mf_fund_count(); i++)
+            sum += mf_fund_rank(i, MF_RET5);
+        benchmark::DoNotOptimize(sum);
         mf_close();
     }
 }

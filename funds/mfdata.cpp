@@ -26,8 +26,8 @@ struct FamilyEntry {
 
 struct FundEntry {
     int16_t family;
-    int16_t objective; // read once at load (it fills what would be padding)
-    int16_t rank[MF_MEASURES];
+    int16_t objective;         // read once at load (it fills what would be padding)
+    int16_t rank[MF_MEASURES]; // read from the rank record when first asked for
     DB_ADDR address;
 };
 static_assert(sizeof(FundEntry) == 28);
@@ -38,6 +38,9 @@ FamilyEntry *g_families = nullptr;
 int g_family_count = 0;
 FundEntry *g_funds = nullptr;
 int g_fund_count = 0;
+// Per fund, one bit: its ranks have been read. A screen that sorts a few
+// funds reads only their rank records, not one per fund at open.
+uint64_t *g_ranks_read = nullptr;
 int16_t g_measure_count[MF_MEASURES];
 int g_family_cursor = -1;
 int g_fund_cursor = -1;
@@ -87,8 +90,10 @@ void free_tables(void) {
         mem_free(g_families[i].name);
     mem_free(g_families);
     mem_free(g_funds);
+    mem_free(g_ranks_read);
     g_families = nullptr;
     g_funds = nullptr;
+    g_ranks_read = nullptr;
     g_family_count = 0;
     g_fund_count = 0;
     g_family_cursor = -1;
@@ -203,7 +208,8 @@ bool load_funds(void) {
     d_members(MF_SET_FUNDS, &m);
     if (m < 0 || m > 0x7FFF) return false; // fund numbers are int16
     g_funds = (FundEntry *)mem_calloc(m ? (size_t)m : 1, sizeof(FundEntry));
-    if (!g_funds) fatal_message(MSG_DB_NOMEM);
+    g_ranks_read = (uint64_t *)mem_calloc((size_t)m / 64 + 1, sizeof(uint64_t));
+    if (!g_funds || !g_ranks_read) fatal_message(MSG_DB_NOMEM);
     memset(g_measure_count, 0, sizeof g_measure_count);
     int reached = 0;
     for (int f = 0; f < g_family_count; f++) {
@@ -230,13 +236,8 @@ bool load_funds(void) {
             {MF_FLD_MEASURES, measures, (int)sizeof(Measures), (int)sizeof(Measures)}};
         int32_t found = 0;
         d_findallv(MF_SET_FAM_FUNDS, room, 3, reads, &found);
-        for (int32_t i = 0; i < found; i++, e++) {
-            e->family = (int16_t)f;
-            DbFieldRead rank = {MF_FLD_RANKS, e->rank, (int)sizeof e->rank};
-            if (d_findfmv(&e->address, MF_SET_RANK, 1, &rank) != S_OKAY) {
-                for (int k = 0; k < MF_MEASURES; k++)
-                    e->rank[k] = 0x7FFF; // no rank record: listed after every other fund
-            }
+        for (int32_t i = 0; i < found; i++) {
+            e[i].family = (int16_t)f;
             for (int k = 0; k < MF_MEASURES; k++)
                 if (!mf_is_na(measures[i][k])) g_measure_count[k]++;
         }
@@ -246,6 +247,22 @@ bool load_funds(void) {
     g_fund_count = reached;
     if (reached != m) fatal_message(MSG_DB_ERROR, S_SYSERR);
     return true;
+}
+
+// The fund's ranks, read from its rank record the first time.
+const int16_t *fund_ranks(int fund) {
+    FundEntry *e = &g_funds[fund];
+    uint64_t bit = uint64_t{1} << (fund & 63);
+    if (!(g_ranks_read[fund >> 6] & bit)) {
+        leave_fund();
+        DbFieldRead rank = {MF_FLD_RANKS, e->rank, (int)sizeof e->rank};
+        if (d_findfmv(&e->address, MF_SET_RANK, 1, &rank) != S_OKAY) {
+            for (int k = 0; k < MF_MEASURES; k++)
+                e->rank[k] = 0x7FFF; // no rank record: listed after every other fund
+        }
+        g_ranks_read[fund >> 6] |= bit;
+    }
+    return e->rank;
 }
 
 } // namespace
@@ -349,7 +366,7 @@ int mf_fund_objective(int fund) {
 int mf_fund_rank(int fund, int k) {
     check_fund(fund, __LINE__);
     PVN_ASSERT(MODULE, k >= 0 && k < MF_MEASURES);
-    return g_funds[fund].rank[k];
+    return fund_ranks(fund)[k];
 }
 
 int mf_measure_count(int k) {
@@ -360,7 +377,7 @@ int mf_measure_count(int k) {
 int16_t mf_percentile(int fund, int k) {
     check_fund(fund, __LINE__);
     PVN_ASSERT(MODULE, k >= 0 && k < MF_MEASURES);
-    int32_t r = g_funds[fund].rank[k];
+    int32_t r = fund_ranks(fund)[k];
     int32_t c = g_measure_count[k];
     if (r < 0 || r >= c) return 0;
     return (int16_t)(r * 100 / c + 1);
@@ -414,7 +431,8 @@ int mf_fund_next(int family) {
 
 size_t mf_table_bytes(void) {
     size_t bytes = (size_t)g_family_count * sizeof(FamilyEntry) +
-                   (size_t)g_fund_count * sizeof(FundEntry) + sizeof g_measure_count;
+                   (size_t)g_fund_count * sizeof(FundEntry) + sizeof g_measure_count +
+                   (g_ranks_read ? ((size_t)g_fund_count / 64 + 1) * sizeof(uint64_t) : 0);
     for (int i = 0; i < g_family_count; i++)
         bytes += strlen(g_families[i].name) + 1;
     return bytes;

@@ -6,7 +6,9 @@
 // number is its position in the family table, a fund's number its position in
 // the fund table; every other module passes funds and families by these
 // numbers. Names, summaries, details and family records are read from the
-// database afresh on every call; only fund notes are ever written.
+// database afresh on every call; only fund notes are ever written. A fund's
+// ranks are read once, when first asked for: a screen that sorts a few funds
+// reads only their rank records.
 //
 // Out-of-range numbers given to the by-number accessors (all but
 // mf_family_name) are programming errors: they stop the program with

@@ -1,6 +1,8 @@
 // The fund data module over real database files written into a temporary folder.
 #include "funds/mfdata.h"
 
+#include "db/dbformat.h"
+
 #include "ports/headless/headless.h"
 #include "sample_db.h"
 #include "support/messages.h"
@@ -97,6 +99,31 @@ TEST_F(MfData, RanksFollowEachMeasuresDirection) {
         EXPECT_LT(mf_fund_rank(0, k), mf_fund_rank(1, k)) << k; // lower first
     for (int k = 0; k < 8; k++)
         EXPECT_EQ(mf_fund_rank(2, k), 2) << k; // no value: after both
+}
+
+// Ranks are read when first asked for, in the middle of other reads: each
+// read still gives its own fund's values.
+TEST_F(MfData, RanksReadLaterAmongOtherReads) {
+    MfbData data = open_sample(120, 6);
+    std::vector<int> order = mfb_table_order(data); // table number -> data index
+    char name[MF_FUND_NAME_SIZE + 1];
+    for (int step = 0; step < mf_fund_count(); step++) {
+        int a = (step * 37) % mf_fund_count(), b = (step * 53 + 11) % mf_fund_count();
+        int k = step % MF_MEASURES;
+        const MfbFund &fa = data.funds[(size_t)order[(size_t)a]];
+        const MfbFund &fb = data.funds[(size_t)order[(size_t)b]];
+        ASSERT_STREQ(mf_fund_name(a, name), fa.name) << step;
+        // A first rank read of b (directly or for a percentile), then a's record again.
+        if (step % 2)
+            ASSERT_EQ(mf_fund_rank(b, k), fb.rank[k]) << step;
+        else
+            ASSERT_EQ(mf_percentile(b, k) > 0, !mf_is_na(fb.measure[k])) << step;
+        ASSERT_EQ(mf_fund_summary(a).objective, fa.objective) << step;
+        FundSummary back = mf_fund_read(a, name);
+        ASSERT_EQ(memcmp(back.measure, fa.measure, sizeof fa.measure), 0) << step;
+        ASSERT_STREQ(name, fa.name) << step;
+        ASSERT_EQ(mf_fund_rank(b, k), fb.rank[k]) << step;
+    }
 }
 
 TEST_F(MfData, RecordsAreReadBackWhole) {
@@ -275,6 +302,37 @@ TEST_F(MfData, FundCountDifferingFromTheFamiliesIsADatabaseError) {
         EXPECT_EXIT(mf_open(), ::testing::ExitedWithCode(MSG_DB_ERROR), "Database error -901")
             << count;
     }
+}
+
+// The rank set's pointer in fund 0's record (slot 1 of PVN.d01: header, then
+// the set pointers of sets 3 and 4).
+void patch_rank_pointer(int32_t count, uint32_t first) {
+    int16_t page = page_size();
+    DbSetPtr p = {count, first, first};
+    patch("PVN.d01", (size_t)page + 4 + 6 + 12, &p, sizeof p);
+}
+
+TEST_F(MfData, AMissingOrDamagedRankRecordWhenFirstRead) {
+    MfbData data;
+    data.families.push_back(family("F"));
+    data.funds.push_back(fund(0, "A", 0, {1, 2}));
+    data.funds.push_back(fund(0, "B", 0, {3, 4}));
+    open_data(data);
+    mf_close();
+    // Without a rank record the fund is listed after every other one.
+    patch_rank_pointer(0, 0);
+    ASSERT_TRUE(mf_open());
+    for (int k = 0; k < MF_MEASURES; k++)
+        EXPECT_EQ(mf_fund_rank(0, k), 0x7FFF) << k;
+    EXPECT_EQ(mf_percentile(0, MF_RET1), 0);
+    EXPECT_EQ(mf_fund_rank(1, MF_RET1), 0);
+    mf_close();
+    // A rank pointer to no record opens, and stops at the first read of it.
+    patch_rank_pointer(1, 3u << 24 | 0x7FFF);
+    ASSERT_TRUE(mf_open());
+    EXPECT_EQ(mf_fund_rank(1, MF_RET1), 0);
+    EXPECT_EXIT(mf_fund_rank(0, MF_RET1), ::testing::ExitedWithCode(MSG_DB_ERROR),
+                "Database error");
 }
 
 TEST_F(MfData, StoredTextsWithoutANulAreBounded) {
