@@ -3,9 +3,9 @@
 
 #include "funds/array.h"
 #include "support/memory.h"
+#include "support/radix.h"
 #include "support/strlist.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -102,38 +102,24 @@ void sort_fund_list(DynArray *list, int key) {
         list->elem_size != sizeof(int16_t))
         return;
     // The list is ordered by (rank, fund) keys held side by side, so no table
-    // lookup is made per comparison: a rank and a fund number are 16 bits
-    // each, so a radix sort of the 32-bit keys takes four counting passes, and
-    // a pass whose byte is the same in every key is skipped. Without memory
-    // for the keys the list is sorted in place.
+    // lookup is made per comparison; a rank and a fund number are 16 bits each,
+    // so the radix sort makes at most four passes. Without memory for the keys
+    // the list is sorted in place.
     int n = list->count;
-    uint32_t *keys = (uint32_t *)mem_alloc((size_t)n * 2 * sizeof(uint32_t));
+    uint64_t *keys = (uint64_t *)mem_alloc((size_t)n * 2 * sizeof(uint64_t));
     if (!keys) {
         g_sort_key = key;
         array_sort(list, compare_ranks);
         return;
     }
-    uint32_t *from = keys, *to = keys + n;
-    const int16_t *funds = (const int16_t *)list->data;
+    int16_t *funds = (int16_t *)list->data;
     for (int i = 0; i < n; i++) {
-        int16_t fund = funds[i];
         // The rank's sign bit flipped orders negative ranks first.
-        uint32_t rank = (uint16_t)mf_fund_rank(fund, key) ^ 0x8000u;
-        from[i] = rank << 16 | (uint16_t)fund;
+        uint32_t rank = (uint16_t)mf_fund_rank(funds[i], key) ^ 0x8000u;
+        keys[i] = rank << 16 | (uint16_t)funds[i];
     }
-    for (int shift = 0; shift < 32; shift += 8) {
-        int count[257] = {0};
-        for (int i = 0; i < n; i++)
-            count[(from[i] >> shift & 0xFF) + 1]++;
-        if (count[(from[0] >> shift & 0xFF) + 1] == n) continue; // one value: nothing moves
-        for (int b = 1; b <= 256; b++)
-            count[b] += count[b - 1];
-        for (int i = 0; i < n; i++)
-            to[count[from[i] >> shift & 0xFF]++] = from[i];
-        std::swap(from, to);
-    }
-    int16_t *out = (int16_t *)list->data;
+    radix_sort64(keys, keys + n, (size_t)n, 0, 3);
     for (int i = 0; i < n; i++)
-        out[i] = (int16_t)(uint16_t)(from[i] & 0xFFFF);
+        funds[i] = (int16_t)(uint16_t)(keys[i] & 0xFFFF);
     mem_free(keys);
 }

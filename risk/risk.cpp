@@ -5,6 +5,7 @@
 #include "funds/array.h"
 #include "funds/mfdata.h"
 #include "support/memory.h"
+#include "support/radix.h"
 #include "support/resources.h"
 
 #include <algorithm>
@@ -62,12 +63,14 @@ bool by_risk(const RiskEntry &a, const RiskEntry &b) {
 // when there is no memory for that (or more entries than a position holds).
 void sort_by_risk(RiskEntry *entries, int n) {
     bool fits = n <= 0x10000;
-    uint64_t *keys = fits ? (uint64_t *)mem_alloc((size_t)n * sizeof(uint64_t)) : nullptr;
+    uint64_t *keys = fits ? (uint64_t *)mem_alloc((size_t)n * 2 * sizeof(uint64_t)) : nullptr;
     RiskEntry *copy = fits ? (RiskEntry *)mem_alloc((size_t)n * sizeof(RiskEntry)) : nullptr;
     if (keys && copy) {
+        // The radix sort is stable: the position bytes (0 and 1), already in
+        // order, need no pass.
         for (int i = 0; i < n; i++)
             keys[i] = risk_order(entries[i]) << 16 | (uint64_t)i;
-        std::sort(keys, keys + n);
+        radix_sort64(keys, keys + n, (size_t)n, 2, 7);
         memcpy(copy, entries, (size_t)n * sizeof(RiskEntry));
         for (int i = 0; i < n; i++)
             entries[i] = copy[keys[i] & 0xFFFF];
