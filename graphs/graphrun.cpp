@@ -152,7 +152,7 @@ void draw_x_ticks(GraphObject *g, int L) {
     }
 }
 
-void draw_y_ticks(GraphObject *g, int L) {
+void draw_y_ticks(GraphObject *g) {
     GraphAxis *a = &g->y;
     if (!(a->flags & GRAPH_AXIS_TICKS) || a->intervals_used <= 0) return;
     double step = (a->maximum - a->minimum) / a->intervals_used;
@@ -169,7 +169,10 @@ void draw_y_ticks(GraphObject *g, int L) {
             text = a->labels[i];
         else
             format_value(a, y / a->scale, label, sizeof label);
-        vg_text(g->plot.left - 10, py + L / 2, text, -1, VG_RIGHT);
+        // Centred on its tick: with the baseline a fixed half line below it,
+        // a label on a character grid lands a row under its tick whenever the
+        // tick falls in the lower part of a row.
+        vg_text_middle(g->plot.left - 10, py, text, -1, VG_RIGHT);
     }
 }
 
@@ -710,7 +713,7 @@ void graph_draw(GraphObject *g) {
     if (g->subtitle) vg_text(cx, 2 * L, g->subtitle, -1, VG_CENTRE);
     vg_frame_rect(&g->plot);
     draw_x_ticks(g, L);
-    draw_y_ticks(g, L);
+    draw_y_ticks(g);
     // The axis title and its scale word go on the lines under the tick labels
     // (whose baseline is plot.bottom + L + 5), never on the labels' own line.
     int pitch = vg_line_pitch();

@@ -168,10 +168,9 @@ void vg_marker(int x, int y, int code) {
     tk_move_to(canvas, cx, cy);
 }
 
-void vg_text(int x, int y, const char *text, int length, int align) {
-    if (!canvas || !text) return;
+// Text aligned on device x with its baseline at device y.
+static void device_text(TkPoint p, const char *text, int length, int align) {
     int n = text_length(text, length);
-    TkPoint p = vg_device(x, y);
     int w = tk_text_width(canvas, text, n);
     if (align == VG_CENTRE)
         p.x -= w / 2;
@@ -179,6 +178,11 @@ void vg_text(int x, int y, const char *text, int length, int align) {
         p.x -= w;
     tk_set_text_opaque(canvas, 0);
     tk_draw_text(canvas, p.x, p.y, text, n);
+}
+
+void vg_text(int x, int y, const char *text, int length, int align) {
+    if (!canvas || !text) return;
+    device_text(vg_device(x, y), text, length, align);
 }
 
 // The distance between stacked lines of text, in device units: the font's
@@ -189,6 +193,18 @@ static int device_line_pitch(void) {
     TkFontMetrics fm;
     tk_font_metrics(canvas, &fm);
     return fm.ascent + fm.descent + fm.leading + 2;
+}
+
+void vg_text_middle(int x, int y, const char *text, int length, int align) {
+    if (!canvas || !text) return;
+    TkFontMetrics fm;
+    tk_font_metrics(canvas, &fm);
+    // The line's band (one pitch high, baseline an ascent below its top) is
+    // centred on y: on a character grid that band is exactly the row holding
+    // y, the row a tick drawn at y lands in.
+    TkPoint p = vg_device(x, y);
+    p.y += fm.ascent - device_line_pitch() / 2;
+    device_text(p, text, length, align);
 }
 
 void vg_text_vertical(int x, int y, const char *text, int length, int align) {

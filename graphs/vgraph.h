@@ -42,6 +42,8 @@ void vg_marker(int x, int y, int code);
 // length -1: the whole string.
 enum { VG_LEFT = 0, VG_CENTRE = 1, VG_RIGHT = 2 };
 void vg_text(int x, int y, const char *text, int length, int align);
+// Text aligned on x as vg_text whose line is centred on y (a tick's label).
+void vg_text_middle(int x, int y, const char *text, int length, int align);
 // One character per line, each centred on x, one line pitch apart; align 0
 // puts the column's top at y, 1 centres it on y, 2 puts its bottom at y.
 void vg_text_vertical(int x, int y, const char *text, int length, int align);

@@ -157,6 +157,46 @@ TEST_F(GraphWindow, OpensCentredWithTheDefinitionsTitleAndDraws) {
     EXPECT_FALSE(dot_columns(w).empty());
 }
 
+// On a character grid each Y tick label shares its row with its tick's dots,
+// wherever the tick falls within the row: a row with a label has a tick in
+// the column left of the frame, and a row without one has none.
+TEST_F(GraphWindow, YTickLabelsShareTheRowOfTheirTick) {
+    const std::vector<std::vector<double>> ranges = {{10000, 42000}, {0, 3000}, {0, 23},
+                                                     {1.5, 9.75},    {0, 777},  {200, 350}};
+    for (const std::vector<double> &range : ranges) {
+        Filler &f = filler();
+        f.series = {{range[0], (range[0] + range[1]) / 2, range[1]}};
+        TkWindow *w = graph_open_window(GRAPH_DEF_SAVINGS, fill_callback, &f);
+        ASSERT_NE(w, nullptr);
+        hl_pending();
+        GraphObject *g = graph_of(w);
+        TkCanvas *c = tk_window_canvas(w);
+        vg_bind(c, &g->page);
+        TkPoint a = vg_device(g->plot.left, g->plot.top),
+                b = vg_device(g->plot.right, g->plot.bottom);
+        // The dot columns (4 pixels each) the ticks span.
+        int d0 = vg_device(g->plot.left - 5, 0).x / 4, d1 = vg_device(g->plot.left + 5, 0).x / 4;
+        vg_bind(nullptr, nullptr);
+        int frame = a.x / CELL_W, labelled = 0;
+        std::vector<std::string> lines = hl_screen(w);
+        std::string text = hl_text(w);
+        for (int row = a.y / CELL_H + 1; row < b.y / CELL_H && row < (int)lines.size(); row++) {
+            bool tick = false;
+            for (int dx = d0; dx <= d1; dx++) // a cell's left dots, or its right ones
+                tick |=
+                    (c->cells[(size_t)row * c->cols + dx / 2].dots & (dx % 2 ? 0xB8 : 0x47)) != 0;
+            std::string left = lines[row].substr(0, (size_t)frame);
+            bool label = left.find_first_of("0123456789") != std::string::npos;
+            EXPECT_EQ(tick, label)
+                << "range " << range[0] << ".." << range[1] << ", row " << row << "\n"
+                << text;
+            labelled += label;
+        }
+        EXPECT_GE(labelled, 3) << text;
+        tk_window_close(w);
+    }
+}
+
 TEST_F(GraphWindow, ALineStopsAtTheFirstBlankAfterItsStart) {
     const std::vector<std::string> def = {"G 'Lines' L 6 1", "P +", "E"};
     Filler &full = filler(), &gap = filler();
