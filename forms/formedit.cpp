@@ -427,6 +427,7 @@ bool insert_text(Form *f, FormItem *it, const char *text, int n) {
 int form_edit_type(Form *f, FormItem *it, int key, uint32_t ch) {
     FormEditRecord *r = &f->edit;
     if (!ch && key >= 32 && key <= 126) ch = (uint32_t)key;
+    if (key == TK_KEY_CHAR && ch == '\n') ch = ' '; // a pasted line break: one line here
     if (key != TK_KEY_BACKSPACE && !(ch >= 32 && ch != 127 && !(ch >= 0x80 && ch < 0xA0))) return 0;
     char copy[FORM_EDIT_BYTES + 1];
     FormEditState before = field_state(r, copy);

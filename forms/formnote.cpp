@@ -367,6 +367,37 @@ bool type_char(FormItem *it, const char *ch, int n, bool overtype) {
     return true;
 }
 
+// A line break in pasted text, in place of the selection: the caret to the
+// start of the next line. Typing over, the lines stay as they are (as Enter
+// moves); inserting, the text after the caret goes down with it onto a new
+// line and the lines below move down, so the last one must be empty. False
+// on the last line or when no line is free.
+bool break_line(FormItem *it, bool overtype) {
+    if (has_selection(it)) {
+        Pos a, b;
+        selection(it, &a, &b);
+        if (!remove_range(it, a, b)) return false;
+        overtype = false;
+    }
+    FormNotePart *note = &it->note;
+    int l = note->line, last = note->lines - 1;
+    if (l >= last) return false;
+    if (!overtype) {
+        const char *end = text_of(it, last);
+        if (trimmed_length(end, (int)strlen(end)) > 0) return false;
+        mem_free(note->text[last]);
+        memmove(note->text + l + 2, note->text + l + 1,
+                sizeof *note->text * (size_t)(last - l - 1));
+        note->text[l + 1] = nullptr;
+        int pad, at = col_byte(it, l, note->col, &pad);
+        const char *t = text_of(it, l);
+        int len = (int)strlen(t);
+        if (!set_line(it, l + 1, t + at, len - at) || !set_line(it, l, t, at)) return false;
+    }
+    set_caret(it, Pos{l + 1, 0}, false);
+    return true;
+}
+
 // Backspace or Delete without a selection: the character before or under the
 // caret becomes a blank (overtype) or goes, closing the line up (insert).
 bool erase_char(FormItem *it, bool backward, bool overtype) {
@@ -557,6 +588,11 @@ int form_note_key(Form *f, FormItem *it, int key, uint32_t ch, int shift, int co
     default: {
         if (!ch && key >= 32 && key <= 126) ch = (uint32_t)key;
         if (key != TK_KEY_CHAR && !(key >= 32 && key <= 126)) return 0;
+        if (key == TK_KEY_CHAR && ch == '\n') { // a pasted line break
+            if (change(f, it, FORM_CHANGE_OTHER, [&] { return break_line(it, r->overtype != 0); }))
+                changed(f, it);
+            return 1;
+        }
         char bytes[4];
         int n = ch >= 32 && ch != 127 && !(ch >= 0x80 && ch < 0xA0) ? utf8_encode(ch, bytes) : 0;
         if (!n) {
@@ -706,16 +742,18 @@ int form_note_insert(Form *f, FormItem *it, const char *text) {
         int n;
         uint32_t c = utf8_decode(text, i, &n);
         i += n;
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        if (c == '\r' && text[i] == '\n') i++; // one line break
+        bool brk = c == '\r' || c == '\n';
+        if (c == '\t') c = ' ';
         char bytes[4];
         int m = c >= 32 && c != 127 && !(c >= 0x80 && c < 0xA0) ? utf8_encode(c, bytes) : 0;
-        if (!m) continue;
+        if (!m && !brk) continue;
         FormEditState step;
         if (!take_state(it, &step)) {
             all = 0;
             break;
         }
-        bool ok = type_char(it, bytes, m, overtype);
+        bool ok = brk ? break_line(it, overtype) : type_char(it, bytes, m, overtype);
         if (!ok) put_state(it, &step);
         mem_free(step.bytes);
         if (!ok) {

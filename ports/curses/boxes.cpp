@@ -206,6 +206,7 @@ int box_edit_key(BoxField &field, const Input &in) {
     }
     uint32_t ch = in.key == TK_KEY_CHAR ? in.ch : 0;
     if (!in.control && in.key >= 32 && in.key < 127) ch = (uint32_t)in.key;
+    if (ch == '\n') ch = ' '; // a pasted line break: these fields have one line
     if (!ch) return 0;
     char bytes[4];
     int n = ch >= 32 && ch != 127 ? utf8_encode(ch, bytes) : 0;

@@ -160,7 +160,16 @@ int term_hangup(void) {
     return hangup_flag != 0;
 }
 
+// A bracketed paste is coming in (between its marks).
+static int pasting = 0;
+// Set when something refused a pasted character: the rest of that paste is
+// dropped, as a paste from the clipboard stops at what does not fit, and the
+// terminal beeps once for it.
+static int paste_refused = 0;
+
 void term_beep(void) {
+    if (pasting && paste_refused) return;
+    if (pasting) paste_refused = 1;
     if (started) beep();
 }
 
@@ -175,13 +184,23 @@ static Input make_key(int key, int shift = 0, int control = 0, int alt = 0) {
 }
 
 // Text pasted into the terminal (between the bracketed-paste marks) is typed,
-// never taken as keys: line breaks and tabs become blanks.
-static int pasting = 0;
+// never taken as keys: a line break (CR, LF or the pair) comes as the pasted
+// break TK_KEY_CHAR '\n', a tab as a blank, other control characters not at all.
+static wint_t pasted_before = 0; // the paste's previous character
 
 // A plain character (after Escape when alt is set).
 static Input char_key(wint_t ch, int alt) {
     if (pasting) {
-        if (ch == 13 || ch == 10 || ch == 9) ch = ' ';
+        if (paste_refused) return make_key(0);
+        wint_t before = pasted_before;
+        pasted_before = ch;
+        if (ch == 10 && before == 13) return make_key(0); // the pair is one break
+        if (ch == 13 || ch == 10) {
+            Input in = make_key(TK_KEY_CHAR);
+            in.ch = '\n';
+            return in;
+        }
+        if (ch == 9) ch = ' ';
         if (ch < 32 || ch == 127) return make_key(0);
         alt = 0;
     }
@@ -346,6 +365,8 @@ static Input decode(int r, wint_t ch) {
             if (!complete) return none;
             if (next == '[' && b == '~' && len == 3 && memcmp(params, "200", 3) == 0) {
                 pasting = 1;
+                pasted_before = 0;
+                paste_refused = 0;
                 return none;
             }
             if (next == '[' && b == '~' && len == 3 && memcmp(params, "201", 3) == 0) {

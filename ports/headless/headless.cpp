@@ -225,6 +225,23 @@ void hl_type(const char *text) {
     }
 }
 
+void hl_paste(const char *text) {
+    // As the terminal port does, the first character refused (a beep) ends the paste.
+    int beeps = hl_beeps();
+    for (int i = 0; text[i] && hl_beeps() == beeps;) {
+        int n;
+        uint32_t c = utf8_decode(text, i, &n);
+        i += n;
+        if (c == '\r' && text[i] == '\n') i++;
+        if (c == '\t') c = ' ';
+        if (c == '\r' || c == '\n')
+            cell_key(TK_KEY_CHAR, 0, 0, 0, '\n');
+        else if (c >= 32 && c != 127)
+            cell_key(c < 128 ? (int)c : TK_KEY_CHAR, 0, 0, 0, c);
+        tk_process_pending();
+    }
+}
+
 int hl_menu(int command) {
     int r = cell_menu_choose(command);
     tk_process_pending();

@@ -31,6 +31,11 @@ int hl_key(int key, int shift = 0, int control = 0, int alt = 0);
 // Types each character of text (UTF-8) as a key: ASCII as its code, others
 // as TK_KEY_CHAR with the character.
 void hl_type(const char *text);
+// Text pasted into a terminal (bracketed paste): typed as hl_type does, with
+// each line break (CR, LF or the pair) as the pasted break TK_KEY_CHAR '\n',
+// a tab as a blank, other control characters left out;
+// the first character refused (a beep) ends it, as in the terminal port.
+void hl_paste(const char *text);
 // Chooses a menu command; 0 when it is not in the menu or disabled.
 int hl_menu(int command);
 // A click (or double click) on the centre of cell (col, row) of a window's client area.

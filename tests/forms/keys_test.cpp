@@ -270,6 +270,20 @@ std::string note_text(int id) {
     return out;
 }
 
+// The note (below a field) set to lines ('|' between them) and entered afresh
+// from the field, in insert or overtype mode.
+void enter_note(int id, const char *lines, bool insert) {
+    hl_key(TK_KEY_FIRST);
+    StrList *start = sl_create();
+    std::string rest = lines;
+    for (size_t at; (at = rest.find('|')) != std::string::npos; rest.erase(0, at + 1))
+        sl_append(start, rest.substr(0, at).c_str(), 0);
+    sl_append(start, rest.c_str(), 0);
+    form_set_value(id, start);
+    form_current()->edit.overtype = !insert;
+    hl_key(TK_KEY_DOWN);
+}
+
 TEST_F(Keys, NoteSelectionWrapAndWordMoves) {
     // A field above a note of three lines of 20 columns (19 characters a line
     // as typed: the last column is the caret's).
@@ -400,16 +414,8 @@ TEST_F(Keys, NoteSelectionWrapAndWordMoves) {
          "one three"},
     };
     for (auto &c : cases) {
-        hl_key(TK_KEY_FIRST); // the field, so that the note is entered afresh
-        StrList *start = sl_create();
-        std::string rest = c.start;
-        for (size_t at; (at = rest.find('|')) != std::string::npos; rest.erase(0, at + 1))
-            sl_append(start, rest.substr(0, at).c_str(), 0);
-        sl_append(start, rest.c_str(), 0);
-        form_set_value(200, start);
-        form_current()->edit.overtype = !c.insert;
+        enter_note(200, c.start, c.insert);
         hl_clipboard_set_text("");
-        hl_key(TK_KEY_DOWN);
         ASSERT_EQ(focus(w), 200) << c.name;
         int beeps = hl_beeps();
         press(c.keys);
@@ -420,6 +426,81 @@ TEST_F(Keys, NoteSelectionWrapAndWordMoves) {
             EXPECT_EQ(hl_clipboard_text(), c.clip) << c.name;
         }
     }
+}
+
+// Pasted lines stay lines, from the clipboard (Ctrl+V) and from a terminal's
+// paste alike; the first piece that does not fit ends the paste with a beep.
+TEST_F(Keys, PastedLinesStayLinesInANote) {
+    TkWindow *w =
+        open({"I 0 0 40 6 'N' 1", "G 0 0 40 6 2", "E 100 1 0 10 1 S 10", "N 200 1 1 20 3"});
+    ASSERT_NE(w, nullptr);
+    const int R = TK_KEY_RIGHT, E = TK_KEY_LINE_END;
+    struct {
+        const char *name;
+        const char *start; // the lines, '|' between them
+        bool insert;
+        std::vector<Key> keys; // before the paste
+        const char *paste;
+        const char *lines; // afterwards
+        int beeps;
+    } cases[] = {
+        {"every kind of line break", "", false, {}, "one\r\ntwo\nthree", "one|two|three", 0},
+        {"typing over keeps the text after each line",
+         "hello world|second line",
+         false,
+         {},
+         "abc\ndef",
+         "abclo world|defond line",
+         0},
+        {"inserting takes the rest of the line down",
+         "XY",
+         true,
+         {{R, 0, nullptr}},
+         "a\nb",
+         "Xa|bY",
+         0},
+        {"inserting moves the lines below down",
+         "one|two",
+         true,
+         {{E, 0, nullptr}},
+         "\nnew",
+         "one|new|two",
+         0},
+        {"no free line to insert: the paste stops there",
+         "one|two|three",
+         true,
+         {{E, 0, nullptr}},
+         "x\ny",
+         "onex|two|three",
+         1},
+        {"a line past the last: refused, the rest too", "", false, {}, "a\nb\nc\nd", "a|b|c", 1},
+        {"tabs are blanks", "", false, {}, "a\tb", "a b", 0},
+    };
+    for (int terminal = 0; terminal < 2; terminal++)
+        for (auto &c : cases) {
+            std::string name = std::string(c.name) + (terminal ? " (terminal)" : " (Ctrl+V)");
+            hl_clipboard_keys(!terminal);
+            enter_note(200, c.start, c.insert);
+            ASSERT_EQ(focus(w), 200) << name;
+            press(c.keys);
+            int beeps = hl_beeps();
+            if (terminal) {
+                hl_paste(c.paste);
+            } else {
+                hl_clipboard_set_text(c.paste);
+                hl_key('v' - 96, 0, 1);
+            }
+            EXPECT_EQ(note_text(200), c.lines) << name;
+            EXPECT_EQ(hl_beeps(), beeps + c.beeps) << name;
+            if (!terminal) { // one step of the history
+                hl_key('z' - 96, 0, 1);
+                EXPECT_EQ(note_text(200), c.start) << name;
+            }
+        }
+    // A one-line field takes a pasted line break as a blank.
+    hl_key(TK_KEY_FIRST);
+    hl_paste("1\n2");
+    EXPECT_STREQ(form_current()->edit.text, "1 2");
 }
 
 TEST_F(Keys, ASelectionInANoteIsShown) {

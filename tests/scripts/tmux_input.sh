@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # pvn-dos in a real terminal (tmux), typed as a user types: a fund's note with
-# accented and double-width letters and a bracketed paste, saved and read back
+# accented and double-width letters and bracketed pastes (one of several lines), saved and read back
 # from the database; the focus marked on buttons and check boxes, and the field
 # being typed into in a colour of its own.
 # Arguments: BUILD_DIR SOURCE_DIR. Exit 77 skips (no tmux, pvn-dos or sample database).
@@ -49,6 +49,14 @@ wait_for "Très bien: été �� — collé" || fail "the typed and pasted not
 row=$(screen | grep -F "Très bien")
 [ "${#row}" -eq 80 ] && [ "${row: -6}" = "Ovr  ║" ] ||
     fail "the note's row is out of place: '$row'"
+# A paste of several lines keeps them as lines; the one past the note's last
+# line is refused. Sent as it stands (-r), CR LF and LF each end one line.
+tmux_cmd set-buffer -b pvn "$(printf '\nSecond line\r\nThird\nFourth')"
+tmux_cmd paste-buffer -p -r -b pvn -t pvn:0
+wait_for "Third" || fail "the pasted lines are not shown"
+screen | grep -q "║  Second line  *║" || fail "the second pasted line is not a line of its own"
+screen | grep -q "║  Third  *║" || fail "the third pasted line is not a line of its own"
+screen | grep -q "Fourth" && fail "a line past the note's last went in"
 keys Insert
 wait_for "Ins" || fail "Insert did not switch the note to insert mode"
 keys C-s
@@ -61,6 +69,10 @@ wait_ended || fail "Alt+Q did not end the program"
 note=$(sqlite3 "$WORK/notes.db" "SELECT n.text FROM notes n JOIN funds f ON f.number = n.fund
     WHERE n.line = 0 AND n.text LIKE 'Tr%'")
 [ "$note" = "Très bien: été 日本 — collé" ] || fail "the note read back is '$note' (fund $fund)"
+lines=$(sqlite3 "$WORK/notes.db" "SELECT n.line || ':' || n.text FROM notes n JOIN funds f
+    ON f.number = n.fund WHERE n.fund = (SELECT fund FROM notes WHERE line = 0 AND text LIKE 'Tr%')
+    AND n.line > 0 ORDER BY n.line" | tr '\n' '|')
+[ "$lines" = "1:Second line|2:Third|" ] || fail "the pasted lines read back are '$lines'"
 stop_tmux
 
 echo "ok"

@@ -543,7 +543,7 @@ int record_events(int event, FormEvent *ev) {
 
 } // namespace
 
-TEST_F(Program, NoteTypedWithAccentsIsStoredInTheDatabase) {
+TEST_F(Program, NoteTypedWithAccentsAndPastedLinesIsStoredInTheDatabase) {
     TkWindow *report = open_fund_report();
     if (!report) GTEST_SKIP() << "the fund selection and report screens are not in the program yet";
     ASSERT_TRUE(press(report, "Detail"));
@@ -562,6 +562,11 @@ TEST_F(Program, NoteTypedWithAccentsIsStoredInTheDatabase) {
     QApplication::sendEvent(detail->view, &commit);
     spin();
     EXPECT_EQ(note_text(detail), "Très bien: été — ça va");
+    // Lines pasted from the clipboard stay lines.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("\nsecond line\r\nthird"));
+    QTest::keyClick(detail->view, Qt::Key_V, Qt::ControlModifier);
+    spin();
+    EXPECT_EQ(note_text(detail), "Très bien: été — ça va / second line / third");
     QTest::keyClick(detail->view, Qt::Key_S, Qt::ControlModifier); // ~Save
     spin();
     QTest::keyClick(detail->view, Qt::Key_Escape);
@@ -570,7 +575,7 @@ TEST_F(Program, NoteTypedWithAccentsIsStoredInTheDatabase) {
     ASSERT_TRUE(press(report, "Detail"));
     detail = front_titled("Fund Detail");
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(note_text(detail), "Très bien: été — ça va");
+    EXPECT_EQ(note_text(detail), "Très bien: été — ça va / second line / third");
 }
 
 TEST_F(Program, ClipboardKeysKeepTheirPlatformMeaning) {
