@@ -113,12 +113,15 @@ void sort_fund_list(DynArray *list, int key) {
         return;
     }
     int16_t *funds = (int16_t *)list->data;
+    bool by_fund = true; // a screen lists funds in their order
     for (int i = 0; i < n; i++) {
         // The rank's sign bit flipped orders negative ranks first.
         uint32_t rank = (uint16_t)mf_fund_rank(funds[i], key) ^ 0x8000u;
         keys[i] = rank << 16 | (uint16_t)funds[i];
+        by_fund = by_fund && (i == 0 || funds[i - 1] <= funds[i]);
     }
-    radix_sort64(keys, keys + n, (size_t)n, 0, 3);
+    // The sort is stable: funds already in order need only the rank's passes.
+    radix_sort64(keys, keys + n, (size_t)n, by_fund ? 2 : 0, 3);
     for (int i = 0; i < n; i++)
         funds[i] = (int16_t)(uint16_t)(keys[i] & 0xFFFF);
     mem_free(keys);

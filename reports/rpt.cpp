@@ -73,6 +73,17 @@ size_t rpt_fit_n(char *dest, size_t size, const char *text, int columns) {
     size_t n = 0;
     int used = 0;
     const unsigned char *p = (const unsigned char *)(text ? text : "");
+    // A plain ASCII start (most names) is copied in one piece.
+    size_t plain = columns > 0 ? strnlen((const char *)p, (size_t)columns) : 0;
+    unsigned char high = 0;
+    for (size_t i = 0; i < plain; i++)
+        high |= p[i];
+    if (high < 0x80 && plain < size) {
+        memcpy(dest, p, plain);
+        n = plain;
+        used = (int)plain;
+        p += plain;
+    }
     while (*p && used < columns) {
         if (*p < 0xC0 && n + 1 < size) { // one byte, one column (most names)
             dest[n++] = (char)*p++;

@@ -174,25 +174,27 @@ TEST_F(Screens, SortOrdersByRankThenFund) {
     SelectionCriteria c = crit_default(CRIT_FUNDS);
     DynArray *all = screen_funds(nullptr, &c);
     ASSERT_NE(all, nullptr);
-    std::vector<int> input = numbers(all);
+    std::vector<int> in_order = numbers(all), input = in_order;
     array_free(all);
     for (int i = 0; i < 300; i++)
         input.push_back(input[(size_t)i * 7 % input.size()]);
     std::reverse(input.begin(), input.end());
-    for (int key = 0; key < MF_MEASURES; key++) {
+    for (int key = 0; key < 2 * MF_MEASURES; key++) {
+        if (key == MF_MEASURES) input = in_order; // then as a screen lists them
         DynArray *a = array_create((unsigned)input.size(), sizeof(int16_t));
         ASSERT_NE(a, nullptr);
         for (size_t i = 0; i < input.size(); i++) {
             int16_t f = (int16_t)input[i];
             array_put(a, (int)i, &f);
         }
-        sort_fund_list(a, key);
+        int k = key % MF_MEASURES;
+        sort_fund_list(a, k);
         std::vector<int> want = input;
-        std::sort(want.begin(), want.end(), [key](int x, int y) {
-            int rx = mf_fund_rank(x, key), ry = mf_fund_rank(y, key);
+        std::sort(want.begin(), want.end(), [k](int x, int y) {
+            int rx = mf_fund_rank(x, k), ry = mf_fund_rank(y, k);
             return rx != ry ? rx < ry : x < y;
         });
-        EXPECT_EQ(numbers(a), want) << "measure " << key;
+        EXPECT_EQ(numbers(a), want) << "measure " << k << (key < MF_MEASURES ? "" : " in order");
         array_free(a);
     }
 }
