@@ -28,10 +28,13 @@ struct ToolRun {
     std::string out;
 };
 
-// Runs pvn-report with the arguments; stderr too when with_errors.
-ToolRun tool(const std::string &args, bool with_errors = false) {
-    std::string cmd =
-        binary_dir() + "/bin/pvn-report " + args + (with_errors ? " 2>&1" : " 2>/dev/null");
+// Runs pvn-report with the arguments; stderr too when with_errors. With
+// stdout_to, the report goes there and only stderr is read.
+ToolRun tool(const std::string &args, bool with_errors = false, const char *stdout_to = nullptr) {
+    std::string cmd = binary_dir() + "/bin/pvn-report " + args +
+                      (stdout_to     ? std::string(" 2>&1 >") + stdout_to
+                       : with_errors ? " 2>&1"
+                                     : " 2>/dev/null");
     ToolRun r{-1, ""};
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -226,6 +229,12 @@ TEST_F(PvnReport, BadCommandLinesAndEmptyResults) {
         ToolRun r = tool(db() + c.args, true);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    }
+    // A report that cannot be written (a full disk) is a failure, in every format.
+    for (const char *args : {"funds", "--format csv funds", "families"}) {
+        ToolRun full = tool(db() + args, true, "/dev/full");
+        EXPECT_EQ(full.status, 1) << args << "\n" << full.out;
+        EXPECT_NE(full.out.find("cannot write the report"), std::string::npos) << args;
     }
     ToolRun r = tool("--db '" + dir.path() + "/none' funds", true);
     EXPECT_EQ(r.status, 2) << r.out;

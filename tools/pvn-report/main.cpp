@@ -5,8 +5,9 @@
 // same report lines as records for other programs (formats.h).
 //
 // Exit status: 0 a report was printed; 1 nothing matched, the profile allows
-// no fund report, or memory ran out (the program's message on stderr); 2 the
-// command line is wrong; 3 the database could not be opened.
+// no fund report, memory ran out or the report could not be written (the
+// program's message on stderr); 2 the command line is wrong; 3 the database
+// could not be opened.
 #include "funds/array.h"
 #include "funds/criteria.h"
 #include "funds/family_screen.h"
@@ -153,11 +154,20 @@ int measure_of(const std::string &name) {
     return -1;
 }
 
-// Writes the lines (consumed) to stdout.
-void put_lines(StrList *lines, bool crlf) {
+int cannot_write(void) {
+    fprintf(stderr, "pvn-report: cannot write the report\n");
+    return EXIT_NOTHING;
+}
+
+// Writes the lines (consumed) to stdout: gathered into one block and written
+// at once, not formatted line by line. False when the write failed.
+bool put_lines(StrList *lines, bool crlf) {
+    const char *eol = crlf ? "\r\n" : "\n";
+    std::string text;
     for (StrEntry *e = sl_first(lines); e; e = sl_next(lines, e))
-        printf("%s%s", sl_text(e), crlf ? "\r\n" : "\n");
+        text.append(sl_text(e)).append(eol);
     sl_free(lines);
+    return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0;
 }
 
 // Opens the database "PVN": in the folder given (and only there), or along
@@ -181,11 +191,7 @@ int print_records(const FundReport *r, const Common &common, int status) {
     bool written = r->kind == REPORT_FAMILIES
                        ? format_family_records(r, common.kind(), common.crlf, stdout)
                        : format_fund_records(r, common.kind(), common.crlf, stdout);
-    if (!written) {
-        fprintf(stderr, "pvn-report: cannot write the report\n");
-        return EXIT_NOTHING;
-    }
-    return status;
+    return written ? status : cannot_write();
 }
 
 // Prints the fund report of a result (int16 fund numbers or risk entries).
@@ -210,8 +216,8 @@ int print_fund_report(DynArray *result, StrList *names, const SelectionCriteria 
         if (!text) {
             tk_error_box("%s", message_text(MSG_OUT_OF_MEMORY));
             status = EXIT_NOTHING;
-        } else {
-            put_lines(text, common.crlf);
+        } else if (!put_lines(text, common.crlf)) {
+            status = cannot_write();
         }
     }
     fund_report_free(r);
@@ -320,8 +326,8 @@ int run_families(const Common &common, const FamilyArgs &a) {
         if (!text) {
             tk_error_box("%s", message_text(MSG_OUT_OF_MEMORY));
             status = EXIT_NOTHING;
-        } else {
-            put_lines(text, common.crlf);
+        } else if (!put_lines(text, common.crlf)) {
+            status = cannot_write();
         }
     }
     fund_report_free(r);
