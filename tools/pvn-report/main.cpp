@@ -159,15 +159,20 @@ int cannot_write(void) {
     return EXIT_NOTHING;
 }
 
-// Writes the lines (consumed) to stdout: gathered into one block and written
-// at once, not formatted line by line. False when the write failed.
+// Writes the lines (consumed) to stdout, through its buffer of a few pages
+// (main): few writes, and no copy of the whole report made first. False when
+// a write failed.
 bool put_lines(StrList *lines, bool crlf) {
+    bool ok = true;
     const char *eol = crlf ? "\r\n" : "\n";
-    std::string text;
-    for (StrEntry *e = sl_first(lines); e; e = sl_next(lines, e))
-        text.append(sl_text(e)).append(eol);
+    size_t eol_size = strlen(eol);
+    for (StrEntry *e = sl_first(lines); ok && e; e = sl_next(lines, e)) {
+        const char *text = sl_text(e);
+        size_t n = strlen(text);
+        ok = fwrite(text, 1, n, stdout) == n && fwrite(eol, 1, eol_size, stdout) == eol_size;
+    }
     sl_free(lines);
-    return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0;
+    return fflush(stdout) == 0 && ok;
 }
 
 // Opens the database "PVN": in the folder given (and only there), or along
@@ -369,6 +374,9 @@ std::vector<std::string> keys_of(const std::map<std::string, int> &m) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Reports go out in blocks of a few pages, also to a terminal.
+    static char out_buffer[32768];
+    setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
     hl_reset();
     CLI::App app{"pvn-report: fund, family and risk analysis reports as the report windows "
                  "copy them"};
