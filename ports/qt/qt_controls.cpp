@@ -12,12 +12,14 @@
 #include "ports/qt/qt_port.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -64,6 +66,29 @@ class ControlStyle : public QProxyStyle {
                                                        (base.green() + text.green()) / 2,
                                                        (base.blue() + text.blue()) / 2));
         QProxyStyle::drawPrimitive(element, &mark, painter, widget);
+        if (option->state & State_HasFocus) focus_ring(element, mark, painter);
+    }
+
+  private:
+    // The keyboard focus on a mark: a ring two pixels wide on its edge, in the
+    // highlight colour, or in the text colour where the highlight is too
+    // close to the base to be seen (some styles only tint the outline, which
+    // hardly shows on a dark palette).
+    static void focus_ring(PrimitiveElement element, const QStyleOption &mark, QPainter *painter) {
+        QColor base = mark.palette.color(QPalette::Base);
+        QColor ring = mark.palette.color(QPalette::Highlight);
+        if (std::abs(qGray(ring.rgb()) - qGray(base.rgb())) < 64)
+            ring = mark.palette.color(QPalette::Text);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(QPen(ring, 2));
+        painter->setBrush(Qt::NoBrush);
+        QRectF r = QRectF(mark.rect).adjusted(1, 1, -1, -1);
+        if (element == PE_IndicatorRadioButton)
+            painter->drawEllipse(r);
+        else
+            painter->drawRoundedRect(r, 1.5, 1.5);
+        painter->restore();
     }
 };
 
