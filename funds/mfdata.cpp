@@ -211,6 +211,9 @@ bool load_funds(void) {
     g_ranks_read = (uint64_t *)mem_calloc((size_t)m / 64 + 1, sizeof(uint64_t));
     if (!g_funds || !g_ranks_read) fatal_message(MSG_DB_NOMEM);
     memset(g_measure_count, 0, sizeof g_measure_count);
+    // A measure is there unless its word is the no-value pattern (the test
+    // mf_is_na makes on its halves), counted branch-free over whole rows.
+    int32_t counts[MF_MEASURES] = {};
     int reached = 0;
     for (int f = 0; f < g_family_count; f++) {
         d_crset(&g_families[f].address);
@@ -236,13 +239,18 @@ bool load_funds(void) {
             {MF_FLD_MEASURES, measures, (int)sizeof(Measures), (int)sizeof(Measures)}};
         int32_t found = 0;
         d_findallv(MF_SET_FAM_FUNDS, room, 3, reads, &found);
-        for (int32_t i = 0; i < found; i++) {
+        for (int32_t i = 0; i < found; i++)
             e[i].family = (int16_t)f;
+        for (int32_t i = 0; i < found; i++) {
+            uint32_t bits[MF_MEASURES];
+            memcpy(bits, measures[i], sizeof bits);
             for (int k = 0; k < MF_MEASURES; k++)
-                if (!mf_is_na(measures[i][k])) g_measure_count[k]++;
+                counts[k] += bits[k] != MF_NA_BITS;
         }
         reached += found;
     }
+    for (int k = 0; k < MF_MEASURES; k++)
+        g_measure_count[k] = (int16_t)counts[k];
     free_measures();
     g_fund_count = reached;
     if (reached != m) fatal_message(MSG_DB_ERROR, S_SYSERR);
