@@ -350,20 +350,26 @@ static int16_t findallv_body(int set, int max, int count, const DbMemberRead *re
     DB_ADDR owner = db.curr_own[set];
     // A first member under a count below 1 is a corrupt set pointer.
     if (sp.first != 0 && sp.count < 1) return db_error(S_SYSERR);
+    // The member pointer's place in the member type last met.
+    int16_t member_type = -1;
+    int member_offset = 0;
     int32_t n = 0;
     for (DB_ADDR at = sp.first; at != 0; n++) {
         // More members than the owner counts (a chain that loops or runs into
         // another list), or than the caller has room for.
         if (n >= sp.count || n >= max) return db_error(S_SYSERR);
-        st = check_dba(at);
-        if (st != S_OKAY) return st;
         const uint8_t *slot;
         int16_t type;
-        st = r_viewrec(at, &slot, &type);
+        st = r_viewrec(at, &slot, &type); // an invalid address is check_dba's error
         if (st != S_OKAY) return st;
         DbMemPtr mp;
-        st = r_gmem(set, slot, &mp);
-        if (st != S_OKAY) return st;
+        if (type != member_type) {
+            st = r_gmem(set, slot, &mp);
+            if (st != S_OKAY) return st;
+            member_type = type;
+            member_offset = db.members[db_member_index(set, type)].offset;
+        }
+        memcpy(&mp, slot + member_offset, sizeof mp);
         // Every member belongs to the owner's list.
         if (mp.owner != owner) return db_error(S_SYSERR);
         for (int i = 0; i < count; i++) {
