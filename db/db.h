@@ -165,6 +165,11 @@ int16_t d_findnm(int set);
 // A hint that the record at addr is read soon: its bytes are fetched into the
 // processor's cache ahead of the read. Changes nothing; any address is taken.
 void d_prefetch(DB_ADDR addr);
+// A hint that the first member of owner's set is read soon: the owner's set
+// pointer is read (as any read reads the owner) and the member's bytes are
+// fetched as d_prefetch fetches them. Changes no currency and no status; any
+// address and set are taken, and only a record of the set's owner type is followed.
+void d_prefetch_first(DB_ADDR owner, int set);
 
 // ---- Creation, connection and deletion ----
 // Stores a new record of rectype with data (d_recsize bytes) and makes it

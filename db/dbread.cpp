@@ -330,6 +330,28 @@ static int16_t findfmv_body(const DB_ADDR *owner, int set, int count, const DbFi
     return S_OKAY;
 }
 
+static int16_t prefetch_first_body(DB_ADDR owner, int set) {
+    int file = db_addr_file(owner);
+    int32_t s = db_addr_slot(owner);
+    if (!db.open || bad_set(set) || file >= db.hdr.file_count || s == 0 || s >= db.pz[file].next)
+        return S_OKAY;
+    const uint8_t *slot;
+    if (dio_view(owner, &slot) != S_OKAY) return S_OKAY;
+    int16_t type;
+    memcpy(&type, slot + SLOT_TYPE, sizeof type);
+    if (type != db.sets[set].owner) return S_OKAY;
+    DbSetPtr sp;
+    memcpy(&sp, slot + db.sets[set].offset, sizeof sp);
+    d_prefetch(sp.first);
+    return S_OKAY;
+}
+
+void d_prefetch_first(DB_ADDR owner, int set) {
+    int16_t status = db_status;
+    read_op(-1, [&] { return prefetch_first_body(owner, set); });
+    db_status = status;
+}
+
 int16_t d_findfmv(const DB_ADDR *owner, int set, int count, const DbFieldRead *reads) {
     db_enter("d_findfmv");
     return db_leave(read_op(set, [&] { return findfmv_body(owner, set, count, reads); }));

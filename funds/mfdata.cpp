@@ -477,6 +477,12 @@ void mf_fund_prefetch(int fund) {
     if (g_open && fund >= 0 && fund < g_fund_count) d_prefetch(g_funds[fund].address);
 }
 
+void mf_fund_prefetch_ranks(int fund) {
+    if (!g_open || fund < 0 || fund >= g_fund_count) return;
+    if (!(g_ranks_read[fund >> 6] >> (fund & 63) & 1))
+        d_prefetch_first(g_funds[fund].address, MF_SET_RANK);
+}
+
 void mf_fund_prefetch_entry(int fund) {
     if (g_open && fund >= 0 && fund < g_fund_count) __builtin_prefetch(&g_funds[fund]);
 }

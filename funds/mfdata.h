@@ -224,6 +224,9 @@ char *mf_fund_name(int fund, char *dest);
 void mf_fund_prefetch(int fund);
 // Starts fetching the fund's table entry (what mf_fund_prefetch reads first).
 void mf_fund_prefetch_entry(int fund);
+// A hint that the fund's ranks are asked for soon (while its record was just
+// read): their record is fetched ahead, unless they were read before.
+void mf_fund_prefetch_ranks(int fund);
 FundSummary mf_fund_summary(int fund);
 // The summary and the name (into name, at least 65 bytes, always terminated)
 // read together, as mf_fund_summary and mf_fund_name give them.

@@ -124,6 +124,9 @@ void sort_fund_list(DynArray *list, int key) {
     int16_t *funds = (int16_t *)list->data;
     bool by_fund = true; // a screen lists funds in their order
     for (int i = 0; i < n; i++) {
+        // Fetched ahead: the records of funds a few places on, then their ranks.
+        if (i + 16 < n) mf_fund_prefetch(funds[i + 16]);
+        if (i + 8 < n) mf_fund_prefetch_ranks(funds[i + 8]);
         // The rank's sign bit flipped orders negative ranks first.
         uint32_t rank = (uint16_t)mf_fund_rank(funds[i], key) ^ 0x8000u;
         keys[i] = rank << 16 | (uint16_t)funds[i];

@@ -63,6 +63,7 @@ void read_everything(void) {
             sink = sink + s.objective + (int)strlen(mf_objective_code(s.objective));
             MfFundDetail d = mf_fund_detail(u);
             sink = sink + (int)strlen(d.phone) + (int)strlen(d.qualifier);
+            mf_fund_prefetch_ranks(u);
             for (int k = 0; k < MF_MEASURES; k++)
                 sink = sink + mf_percentile(u, k);
         }

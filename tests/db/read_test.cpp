@@ -260,21 +260,29 @@ TEST(DbRead, SeveralFieldsInOneRead) {
 // A set read whole: each member's fields at its place in the buffers, its
 // address, the count, and the currency of a walk that ran to its end; the
 // first member of another record's set read with it made owner.
-TEST(DbRead, WholeSetsAndFirstMembersInOneRead) {
-    TempDir dir;
-    write_schema_t();
-    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+// A family owning three funds with keys 5, 3 and 9 (values 100 times those),
+// in that order; the family's address, the funds' in *funds.
+DB_ADDR family_of_three(std::vector<DB_ADDR> *funds) {
     char fam[32] = "F";
     d_fillnew(T_FAM, fam);
     d_connect(S_FAMS);
     DB_ADDR family = 0;
     d_crget(&family);
     d_setor(S_FUNDS);
-    std::vector<DB_ADDR> funds;
     for (int k : {5, 3, 9}) {
-        funds.push_back(add_fund((int16_t)k, k * 100));
+        funds->push_back(add_fund((int16_t)k, k * 100));
         d_connect(S_FUNDS);
     }
+    return family;
+}
+
+TEST(DbRead, WholeSetsAndFirstMembersInOneRead) {
+    TempDir dir;
+    write_schema_t();
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    std::vector<DB_ADDR> funds;
+    DB_ADDR family = family_of_three(&funds);
+    char fam[32] = "F";
     d_fillnew(T_FAM, fam); // a family without funds
     d_connect(S_FAMS);
     DB_ADDR empty = 0;
@@ -334,6 +342,40 @@ TEST(DbRead, WholeSetsAndFirstMembersInOneRead) {
     ASSERT_EQ(d_open("t", "x"), S_OKAY);
     EXPECT_EQ(DB_TRAPPED(d_findfmv(&funds[0], S_FUNDS, 1, &keyread)), MSG_DB_ERROR);
     EXPECT_EQ(db_test_text, "Fatal error: Database error -18.");
+}
+
+// The hint for a set's first member takes any address and set, and leaves
+// the currency, a walk under way and the status as they were.
+TEST(DbRead, PrefetchOfAFirstMemberChangesNothing) {
+    TempDir dir;
+    write_schema_t();
+    ASSERT_EQ(d_open("t", "x"), S_OKAY);
+    std::vector<DB_ADDR> funds;
+    DB_ADDR family = family_of_three(&funds);
+    d_flush();
+    ASSERT_EQ(d_crset(&family), S_OKAY);
+    ASSERT_EQ(d_setor(S_FUNDS), S_OKAY);
+    ASSERT_EQ(d_findfm(S_FUNDS), S_OKAY);
+    ASSERT_EQ(d_findnm(S_FUNDS), S_OKAY); // the walk is at the second fund
+    const struct {
+        DB_ADDR owner;
+        int set;
+    } cases[] = {{family, S_FUNDS}, {funds[0], S_FUNDS},    {family, S_FAMS},
+                 {0, S_FUNDS},      {0xFF000001u, S_FUNDS}, {family | 0xFFFFFu, S_FUNDS},
+                 {family, -1},      {family, 999}};
+    for (const auto &c : cases) {
+        d_prefetch_first(c.owner, c.set);
+        EXPECT_EQ(db_status, S_OKAY) << c.owner << " " << c.set;
+        DB_ADDR now = 0;
+        ASSERT_EQ(d_crget(&now), S_OKAY);
+        EXPECT_EQ(now, funds[1]) << c.owner << " " << c.set;
+    }
+    ASSERT_EQ(d_findnm(S_FUNDS), S_OKAY);
+    DB_ADDR now = 0;
+    ASSERT_EQ(d_crget(&now), S_OKAY);
+    EXPECT_EQ(now, funds[2]);
+    d_close();
+    d_prefetch_first(family, S_FUNDS); // no database open
 }
 
 TEST(DbRead, InterleavedWalksKeepTheirMembers) {
