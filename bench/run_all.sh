@@ -191,6 +191,9 @@ kb_mb() { [ "$1" = "-" ] || [ -z "$1" ] && echo "-" || awk -v k="$1" 'BEGIN { pr
     echo "  from start to end against the sqlite3 command line running bench/sql/*.sql"
     echo "  on the database's \`pvndb export --sqlite\` copy with bench/sql/setup.sql"
     echo "  (hyperfine, processor time of the whole process, start-up included)."
+    echo "- pvndb check (whole process): the database check (each file read once,"
+    echo "  the engine's structure and the program's own loader over that image, ranks"
+    echo "  against measures) against \`PRAGMA integrity_check\` on the same copy."
     echo
     echo "Every SQLite side is written as a careful user would: one statement, covering"
     echo "indexes where they help, the file mapped (mmap_size) and a page cache that"

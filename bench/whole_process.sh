@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole programs against the sqlite3 command line: pvn-report's fund report of
 # every fund, a selective fund screen, the family screen and the risk
-# analysis on a 30,000-fund database, against sqlite3 running the same report
+# analysis, and pvndb check against SQLite's integrity check, on a 30,000-fund
+# database, against sqlite3 running the same report
 # (bench/sql/*.sql) on that database's `pvndb export --sqlite` copy with the
 # indexes and view of bench/sql/setup.sql, the file mapped and cached whole. Each
 # pair is first checked for the same funds or families in the same order,
@@ -75,3 +76,23 @@ run "pvn-report funds, a selective screen (whole process)" ordered screen.sql fu
     --objective G --objective GI --ret5 '>9' --expenses '<1.2' --load '<3'
 run "pvn-report families (whole process)" set families.sql families
 run "pvn-report risk (whole process)" set risk.sql risk --age 40 --horizon 8 --choice 3
+
+# The database check: pvndb check (every file read once, the engine's and the
+# program's own checks over that image) against SQLite's integrity check of
+# the exported copy with its indexes. Both must find the database sound.
+ours_check=$("$bin/pvndb" check "$work" | tail -n 1)
+lite_check=$("${lite[@]}" "PRAGMA integrity_check")
+echo "check pvndb check (whole process): ours says '${ours_check##*: }', SQLite says '$lite_check'"
+case "$ours_check:$lite_check" in
+*sound:ok) ;;
+*) echo "whole_process: a check did not find the database sound" >&2; exit 1 ;;
+esac
+hyperfine -N --warmup 3 --min-runs 30 --export-json "$work/t.json" \
+    "$(printf '%q ' "$bin/pvndb" check "$work")" \
+    "$(printf '%q ' "${lite[@]}" "PRAGMA integrity_check")" >/dev/null 2>&1
+python3 - "$work/t.json" "pvndb check against PRAGMA integrity_check (whole process)" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+ours, ref = ((x["user"] + x["system"]) * 1000 for x in r)
+print(f"{sys.argv[2]}: ours {ours:.3f} ms, SQLite {ref:.3f} ms, ratio {ours / ref:.2f}")
+PY

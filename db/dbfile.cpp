@@ -222,8 +222,9 @@ static int def_lock(int fd, int kind) {
     return r;
 }
 
-static const DbFileOps default_ops = {def_open, def_close,    def_pread,  def_pwrite,  def_fsync,
-                                      def_size, def_truncate, def_unlink, def_syncdir, def_lock};
+static const DbFileOps default_ops = {def_open,    def_close, def_pread,    def_pwrite,
+                                      def_fsync,   def_size,  def_truncate, def_unlink,
+                                      def_syncdir, def_lock,  nullptr};
 
 const DbFileOps *dbf = &default_ops;
 
@@ -233,7 +234,8 @@ const DbFileOps *dbf_default_ops(void) {
 
 void dbf_set_ops(const DbFileOps *ops) {
     dbf = ops ? ops : &default_ops;
-    dbf_guard_on = dbf == &default_ops && g_guard_installed;
+    // A table's own view reads bytes that cannot fault: no guard is needed.
+    dbf_guard_on = dbf == &default_ops ? g_guard_installed : dbf->view != nullptr;
 }
 
 long dbf_read_full(int fd, void *buf, size_t n, int64_t offset) {
@@ -258,14 +260,15 @@ long dbf_write_full(int fd, const void *buf, size_t n, int64_t offset) {
 }
 
 const uint8_t *dbf_view(int fd, int64_t offset, size_t n) {
-    if (dbf != &default_ops || offset < 0) return nullptr;
+    if (offset < 0) return nullptr;
+    if (dbf != &default_ops) return dbf->view ? dbf->view(fd, offset, n) : nullptr;
     const FileMap *m = map_of(fd);
     if (!m || (uint64_t)offset > m->len || n > m->len - (size_t)offset) return nullptr;
     return m->base + offset;
 }
 
 bool dbf_guard_install(void) {
-    dbf_guard_on = dbf == &default_ops && install_guard();
+    dbf_guard_on = dbf == &default_ops ? install_guard() : dbf->view != nullptr;
     return dbf_guard_on;
 }
 

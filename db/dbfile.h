@@ -29,6 +29,11 @@ struct DbFileOps {
     // belongs to the handle: another open of the same file, even in this
     // process, is another holder; closing the handle drops it.
     int (*lock)(int fd, int kind);
+    // Optional (nullptr in the default table, which maps files itself): bytes
+    // [offset, offset + n) of an open file in place, for a table over bytes
+    // that cannot change or fault while the file is open (a memory image), so
+    // reads need not copy each page into the cache; nullptr when out of range.
+    const uint8_t *(*view)(int fd, int64_t offset, size_t n);
 };
 
 // The default table.
@@ -47,7 +52,8 @@ long dbf_write_full(int fd, const void *buf, size_t n, int64_t offset);
 //
 // Bytes [offset, offset + n) of an open file in place, when the default table
 // is in use and they lie inside the file's read-only mapping (made at the
-// first read, as long as the file is then); nullptr otherwise. They are good
+// first read, as long as the file is then), or what the table's view gives;
+// nullptr otherwise. They are good
 // until the file is closed or truncated, or dbf_map_epoch changes, and are
 // read only under a guard.
 const uint8_t *dbf_view(int fd, int64_t offset, size_t n);
@@ -58,12 +64,13 @@ extern uint32_t dbf_map_epoch;
 // the lost pages of the mapping read as zeros from then on and dbf_faulted is
 // set. A reader that finds dbf_faulted set after its reads clears it, forgets
 // what it read, calls dbf_drop_maps and reads again, so what runs then reads
-// the files as they are now. dbf_guard_ready says whether guards work (the
-// default table is in use and the fault handler is installed); without them
-// nothing may be read in place.
+// the files as they are now. dbf_guard_ready says whether reads may be made
+// in place: the default table is in use and the fault handler is installed,
+// or the table in use has a view of its own (bytes that cannot fault);
+// otherwise nothing is read in place.
 extern volatile sig_atomic_t dbf_guarding;
 extern volatile sig_atomic_t dbf_faulted;
-extern bool dbf_guard_on; // the default table is in use and the handler installed
+extern bool dbf_guard_on; // what dbf_guard_ready says, once known
 bool dbf_guard_install(void);
 inline bool dbf_guard_ready(void) {
     return dbf_guard_on || dbf_guard_install();

@@ -84,8 +84,16 @@ int m_syncdir(const char *) {
 int m_lock(int, int) {
     return 0;
 }
-const DbFileOps k_image_ops = {m_open, m_close, m_pread,  m_pwrite,  m_fsync,
-                               m_size, m_fail,  m_unlink, m_syncdir, m_lock};
+// The image's bytes in place: the engine reads its records without copying
+// each page into its cache.
+const uint8_t *m_view(int fd, int64_t offset, size_t n) {
+    const std::string *b = bytes_of(fd);
+    if (!b || offset < 0 || (uint64_t)offset > b->size() || n > b->size() - (size_t)offset)
+        return nullptr;
+    return (const uint8_t *)b->data() + offset;
+}
+const DbFileOps k_image_ops = {m_open, m_close,  m_pread,   m_pwrite, m_fsync, m_size,
+                               m_fail, m_unlink, m_syncdir, m_lock,   m_view};
 
 // ---- Fatal stops become problems ----
 

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/mman.h>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +41,21 @@ struct DataFile {
     std::vector<uint32_t> visited; // per slot: one bit per set it was reached in as a member
 };
 
+// A file image of megabytes is asked to be backed by large pages before it is
+// first written, so filling it costs a few page faults instead of one per
+// 4 KB (only a hint: where the system has none, nothing changes).
+void advise_large(char *p, size_t n) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t page = 4096;
+    uintptr_t start = ((uintptr_t)p + page - 1) & ~(page - 1),
+              end = ((uintptr_t)p + n) & ~(page - 1);
+    if (n >= ((size_t)2 << 20) && end > start) madvise((void *)start, end - start, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 // The whole of a regular file, at most max bytes (false with why). Through
 // the engine's own file calls, which open regular files only.
 bool read_regular(const std::string &path, size_t max, std::string *bytes, std::string *why) {
@@ -55,6 +71,8 @@ bool read_regular(const std::string &path, size_t max, std::string *bytes, std::
     bool ok = size >= 0 && (uint64_t)size <= max;
     if (!ok) *why = "longer than the format allows";
     if (ok) {
+        bytes->reserve((size_t)size);
+        advise_large(bytes->data(), (size_t)size);
         bytes->resize((size_t)size);
         ok = dbf_read_full(fd, bytes->data(), bytes->size(), 0) == (long)bytes->size();
         if (!ok) *why = "cannot be read";
