@@ -92,15 +92,6 @@ class ControlStyle : public QProxyStyle {
     }
 };
 
-QStyle *control_style(void) {
-    static QPointer<ControlStyle> style;
-    if (!style) {
-        style = new ControlStyle;
-        style->setParent(qApp);
-    }
-    return style;
-}
-
 QRect qrect(const TkRect *r) {
     return QRect(r->left, r->top, std::max(0, r->right - r->left), std::max(0, r->bottom - r->top));
 }
@@ -124,6 +115,15 @@ int live(TkControl *c) {
 }
 
 } // namespace
+
+QStyle *qt_control_style(void) {
+    static QPointer<ControlStyle> style;
+    if (!style) {
+        style = new ControlStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
 
 // '~' (or '&') marks the mnemonic; Qt marks it with '&' and doubles a plain one.
 QString qt_caption(const char *caption, char marker) {
@@ -237,7 +237,7 @@ TkControl *tk_control_create(TkWindow *w, int kind, int id, const TkRect *r, con
     // One text face: the controls take the form's own font and size.
     if (kind != TK_SCROLL_BAR) {
         widget->setFont(qt_font(&w->canvas.st.font));
-        widget->setStyle(control_style());
+        widget->setStyle(qt_control_style());
     }
     widget->setGeometry(qrect(r));
     widget->setEnabled(enabled != 0);

@@ -264,6 +264,7 @@ int tk_dialog_run(int resource, TkDialogProc proc, void *data) {
                 b = new QtCheckBox(text, &box);
             }
             b->setCheckable(true);
+            b->setStyle(qt_control_style()); // marks and focus that show on a dark palette too
             QObject::connect(b, &QAbstractButton::clicked, &box,
                              [&d, id] { dialog_press(&d, id); });
             column->addWidget(b);

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 
 #include <string>
@@ -121,6 +122,9 @@ QColor qt_colour(const TkCanvas *c, TkColour colour, QtInk ink);
 // Controls (qt_controls.cpp).
 void qt_controls_drop(TkWindow *w);
 QString qt_caption(const char *caption, char marker);
+// The style of check marks and radio marks (forms' and dialogs'): an outline
+// that shows on any base, and a ring for the keyboard focus.
+QStyle *qt_control_style(void);
 
 // Print jobs (qt_print.cpp): the running job's cancel box keeps events flowing.
 int qt_printing(void);

@@ -736,6 +736,23 @@ TEST_F(Port, SortDialogRunsFromItsResource) {
     EXPECT_EQ(k.chosen, 12);
     EXPECT_EQ(k.pressed, std::vector<int>({6, 7, 6, 5, 12, 5, 12, 1}));
 
+    // On a dark palette the focused radio button shows its focus: a ring in
+    // the highlight colour around its mark, which the others do not have.
+    QPalette light = QApplication::palette();
+    QApplication::setPalette(dark_palette());
+    SortDialog f;
+    when_modal([](QWidget *m) {
+        QList<QRadioButton *> radios = m->findChildren<QRadioButton *>();
+        ASSERT_EQ(radios.size(), 9);
+        spin(20);
+        ASSERT_EQ(QApplication::focusWidget(), radios[0]);
+        QColor h = QApplication::palette().color(QPalette::Highlight);
+        EXPECT_GE(pixels_near(radios[0], h) - pixels_near(radios[1], h), 30);
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    EXPECT_EQ(tk_dialog_run(400, sort_proc, &f), 2);
+    QApplication::setPalette(light);
+
     // Escape is the close box, item 2.
     SortDialog t;
     when_modal([](QWidget *m) { QTest::keyClick(m, Qt::Key_Escape); });

@@ -748,21 +748,6 @@ TEST_F(Program, ResizedGraphScalesItsPicture) {
 
 namespace {
 
-// A dark desktop palette, as a dark theme gives the program.
-QPalette dark_palette(void) {
-    QPalette dark = QApplication::palette();
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
-    return dark;
-}
-
 bool near_colour(QRgb a, QColor b) {
     return abs(qGray(a) - qGray(b.rgb())) < 40;
 }
@@ -866,19 +851,6 @@ TEST_F(Program, FocusedMarksShowARing) {
         const char *which;
         QPalette pal;
     } palettes[] = {{"light", light}, {"dark", dark_palette()}};
-    // Pixels of a control's picture in (nearly) the highlight colour.
-    auto ring = [](QWidget *mark, QColor highlight) {
-        QImage img = mark->grab().toImage();
-        int n = 0;
-        for (int y = 0; y < img.height(); y++)
-            for (int x = 0; x < img.width(); x++) {
-                QColor p = img.pixelColor(x, y);
-                n += abs(p.red() - highlight.red()) < 24 &&
-                     abs(p.green() - highlight.green()) < 24 &&
-                     abs(p.blue() - highlight.blue()) < 24;
-            }
-        return n;
-    };
     for (const auto &p : palettes) {
         QApplication::setPalette(p.pal);
         QColor highlight = p.pal.color(QPalette::Highlight);
@@ -893,12 +865,12 @@ TEST_F(Program, FocusedMarksShowARing) {
             spin();
             QWidget *mark = control_widget(w, m.id);
             ASSERT_NE(mark, nullptr);
-            int before = ring(mark, highlight);
+            int before = pixels_near(mark, highlight);
             for (Qt::Key k : m.keys)
                 QTest::keyClick(w->view, k);
             spin();
             EXPECT_EQ(QApplication::focusWidget(), mark) << p.which << " " << m.id;
-            EXPECT_GE(ring(mark, highlight) - before, 30) << p.which << " " << m.id;
+            EXPECT_GE(pixels_near(mark, highlight) - before, 30) << p.which << " " << m.id;
             tk_window_close(w);
             spin();
         }

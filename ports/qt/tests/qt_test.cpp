@@ -89,6 +89,32 @@ QRgb pixel(TkWindow *w, int x, int y) {
     return img.pixel((int)(x * dpr), (int)(y * dpr)) & 0xFFFFFF;
 }
 
+QPalette dark_palette(void) {
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+    return dark;
+}
+
+int pixels_near(QWidget *widget, QColor colour) {
+    QImage img = widget->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); y++)
+        for (int x = 0; x < img.width(); x++) {
+            QColor p = img.pixelColor(x, y);
+            n += abs(p.red() - colour.red()) < 24 && abs(p.green() - colour.green()) < 24 &&
+                 abs(p.blue() - colour.blue()) < 24;
+        }
+    return n;
+}
+
 // The offscreen platform's remarks about window hints are noise here.
 static void quiet(QtMsgType type, const QMessageLogContext &, const QString &text) {
     if (text.contains("propagateSizeHints")) return;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPalette>
 #include <QString>
 
 #include <functional>
@@ -57,3 +58,7 @@ class QtPortTest : public ::testing::Test {
 
 // The pixel of a window's backing image at client coordinates (x, y).
 QRgb pixel(TkWindow *w, int x, int y);
+// A dark desktop palette, as a dark theme gives the program.
+QPalette dark_palette(void);
+// The pixels of a widget's picture within 24 of the colour in each channel.
+int pixels_near(QWidget *widget, QColor colour);
