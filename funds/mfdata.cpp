@@ -26,11 +26,13 @@ struct FamilyEntry {
 
 struct FundEntry {
     int16_t family;
-    int16_t objective;         // read once at load (it fills what would be padding)
-    int16_t rank[MF_MEASURES]; // read from the rank record when first asked for
+    int16_t objective; // read once at load (it fills what would be padding)
     DB_ADDR address;
 };
-static_assert(sizeof(FundEntry) == 28);
+static_assert(sizeof(FundEntry) == 8);
+
+// A fund's ranks, read from its rank record when first asked for.
+typedef int16_t Ranks[MF_MEASURES];
 
 bool g_open = false;
 bool g_read_only = false;
@@ -38,9 +40,14 @@ FamilyEntry *g_families = nullptr;
 int g_family_count = 0;
 FundEntry *g_funds = nullptr;
 int g_fund_count = 0;
-// Per fund, one bit: its ranks have been read. A screen that sorts a few
-// funds reads only their rank records, not one per fund at open.
-uint64_t *g_ranks_read = nullptr;
+// The ranks read so far, filled from the start in the order they are read,
+// and per fund the place of its ranks + 1 (0: not read yet). The room for
+// every fund's is taken at open, but a page of it is only touched when ranks
+// fill it: a screen that sorts a few funds reads only their rank records and
+// touches only the pages that hold their ranks.
+Ranks *g_ranks = nullptr;
+int g_ranks_held = 0;
+uint16_t *g_rank_place = nullptr;
 int16_t g_measure_count[MF_MEASURES];
 int g_family_cursor = -1;
 int g_fund_cursor = -1;
@@ -90,10 +97,13 @@ void free_tables(void) {
         mem_free(g_families[i].name);
     mem_free(g_families);
     mem_free(g_funds);
-    mem_free(g_ranks_read);
+    mem_free(g_rank_place);
+    mem_free(g_ranks);
+    g_ranks = nullptr;
+    g_ranks_held = 0;
     g_families = nullptr;
     g_funds = nullptr;
-    g_ranks_read = nullptr;
+    g_rank_place = nullptr;
     g_family_count = 0;
     g_fund_count = 0;
     g_family_cursor = -1;
@@ -208,8 +218,9 @@ bool load_funds(void) {
     d_members(MF_SET_FUNDS, &m);
     if (m < 0 || m > 0x7FFF) return false; // fund numbers are int16
     g_funds = (FundEntry *)mem_calloc(m ? (size_t)m : 1, sizeof(FundEntry));
-    g_ranks_read = (uint64_t *)mem_calloc((size_t)m / 64 + 1, sizeof(uint64_t));
-    if (!g_funds || !g_ranks_read) fatal_message(MSG_DB_NOMEM);
+    g_rank_place = (uint16_t *)mem_calloc(m ? (size_t)m : 1, sizeof(uint16_t));
+    g_ranks = (Ranks *)mem_alloc((m ? (size_t)m : 1) * sizeof(Ranks));
+    if (!g_funds || !g_rank_place || !g_ranks) fatal_message(MSG_DB_NOMEM);
     memset(g_measure_count, 0, sizeof g_measure_count);
     // A measure is there unless its word is the no-value pattern (the test
     // mf_is_na makes on its halves), counted branch-free over whole rows.
@@ -259,18 +270,20 @@ bool load_funds(void) {
 
 // The fund's ranks, read from its rank record the first time.
 const int16_t *fund_ranks(int fund) {
-    FundEntry *e = &g_funds[fund];
-    uint64_t bit = uint64_t{1} << (fund & 63);
-    if (!(g_ranks_read[fund >> 6] & bit)) {
+    int place = g_rank_place[fund] - 1;
+    if (place < 0) {
+        place = g_ranks_held; // below the fund count: each fund takes one place
+        int16_t *rank = g_ranks[place];
         leave_fund();
-        DbFieldRead rank = {MF_FLD_RANKS, e->rank, (int)sizeof e->rank};
-        if (d_findfmv(&e->address, MF_SET_RANK, 1, &rank) != S_OKAY) {
+        DbFieldRead read = {MF_FLD_RANKS, rank, (int)sizeof(Ranks)};
+        if (d_findfmv(&g_funds[fund].address, MF_SET_RANK, 1, &read) != S_OKAY) {
             for (int k = 0; k < MF_MEASURES; k++)
-                e->rank[k] = 0x7FFF; // no rank record: listed after every other fund
+                rank[k] = 0x7FFF; // no rank record: listed after every other fund
         }
-        g_ranks_read[fund >> 6] |= bit;
+        g_ranks_held++;
+        g_rank_place[fund] = (uint16_t)(place + 1);
     }
-    return e->rank;
+    return g_ranks[place];
 }
 
 } // namespace
@@ -439,8 +452,8 @@ int mf_fund_next(int family) {
 
 size_t mf_table_bytes(void) {
     size_t bytes = (size_t)g_family_count * sizeof(FamilyEntry) +
-                   (size_t)g_fund_count * sizeof(FundEntry) + sizeof g_measure_count +
-                   (g_ranks_read ? ((size_t)g_fund_count / 64 + 1) * sizeof(uint64_t) : 0);
+                   (size_t)g_fund_count * (sizeof(FundEntry) + sizeof(uint16_t) + sizeof(Ranks)) +
+                   sizeof g_measure_count;
     for (int i = 0; i < g_family_count; i++)
         bytes += strlen(g_families[i].name) + 1;
     return bytes;
@@ -479,8 +492,7 @@ void mf_fund_prefetch(int fund) {
 
 void mf_fund_prefetch_ranks(int fund) {
     if (!g_open || fund < 0 || fund >= g_fund_count) return;
-    if (!(g_ranks_read[fund >> 6] >> (fund & 63) & 1))
-        d_prefetch_first(g_funds[fund].address, MF_SET_RANK);
+    if (g_rank_place[fund] == 0) d_prefetch_first(g_funds[fund].address, MF_SET_RANK);
 }
 
 void mf_fund_prefetch_entry(int fund) {
