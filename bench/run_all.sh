@@ -176,6 +176,7 @@ kb_mb() { [ "$1" = "-" ] || [ -z "$1" ] && echo "-" || awk -v k="$1" 'BEGIN { pr
     echo "- set walk: bench_db_walk, every member of every owner read through the engine"
     echo "  (20-page cache) against one SQLite statement over an index covering the walk."
     echo "- tables: bench_funds_open, \`mf_open\` building the family and fund tables"
+    echo "  and every fund's ranks then asked for (they are read when first asked for)"
     echo "  against SQLite reading the same columns into arrays."
     echo "- fund screen, family screen, risk analysis: bench_funds_screen, the screens"
     echo "  with their sort and report reading against equivalent SQL (same answers"
