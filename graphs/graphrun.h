@@ -99,9 +99,10 @@ struct GraphObject {
     char *help;
     TkCanvas *canvas; // where drawing goes: the window's, or the printed page's
     TkFont font;      // the graph font chosen for the device
-    // The window's first client size and the area its font was fitted to: a
-    // resized window fits its font to that area scaled alike.
-    int placed_width, placed_height, fit_width, fit_height;
+    // The window's first client size, and the rows and columns of its font
+    // that fill it: a resized window takes the largest font that gives it as
+    // many, so its text keeps the picture's proportions.
+    int placed_width, placed_height, fit_rows, fit_columns, open_points;
 };
 
 // ---- Windows (implemented in vgraph) -------------------------------------------

@@ -2,6 +2,7 @@
 // opening and printing graph windows.
 #include "graphs/vgraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -358,7 +359,12 @@ TkWindow *graph_open_window(int index_id, GraphCallback callback, void *user_dat
     g->page = vg_page_map(&client);
     g->placed_width = client.right - client.left;
     g->placed_height = client.bottom - client.top;
-    g->fit_width = m.width, g->fit_height = m.height;
+    TkFontMetrics fm;
+    tk_select_font(g->canvas, &g->font);
+    tk_font_metrics(g->canvas, &fm);
+    g->fit_rows = g->placed_height / std::max(fm.ascent + fm.descent + fm.leading + 2, 1);
+    g->fit_columns = g->placed_width / std::max(fm.zero_width, 1);
+    g->open_points = g->font.points;
     g->callback = callback;
     g->user_data = user_data;
 
@@ -383,9 +389,20 @@ void graph_window_resized(GraphObject *g) {
     int width = client.right - client.left, height = client.bottom - client.top;
     if (width <= 0 || height <= 0) return;
     g->page = vg_page_map(&client);
-    g->font = TkFont{0, 12};
-    form_fit_font(g->canvas, &g->font, (int)((long)g->fit_width * width / g->placed_width),
-                  (int)((long)g->fit_height * height / g->placed_height), 20, 76);
+    // As many rows and columns of text as the window first held: made smaller,
+    // the text shrinks with the picture (in whole points, below the form
+    // sizes if need be) instead of running into the legend.
+    TkFont font = g->font;
+    for (font.points = std::max(g->open_points, 16); font.points > 6; font.points--) {
+        TkFontMetrics fm;
+        tk_select_font(g->canvas, &font);
+        tk_font_metrics(g->canvas, &fm);
+        if (g->fit_rows * (fm.ascent + fm.descent + fm.leading + 2) <= height &&
+            g->fit_columns * fm.zero_width <= width)
+            break;
+    }
+    g->font = font;
+    tk_select_font(g->canvas, &g->font);
     tk_invalidate(g->window, nullptr);
 }
 

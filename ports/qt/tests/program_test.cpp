@@ -5,6 +5,8 @@
 #include "app/shell.h"
 #include "forms/form.h"
 #include "forms/form_ids.h"
+#include "graphs/graphrun.h"
+#include "graphs/vgraph.h"
 #include "support/findfile.h"
 #include "support/memory.h"
 #include "support/profile.h"
@@ -744,6 +746,27 @@ TEST_F(Program, ResizedGraphScalesItsPicture) {
     EXPECT_NEAR(after.width(), 2 * before.width(), before.width() / 10);
     EXPECT_NEAR(after.height(), 2 * before.height(), before.height() / 10);
     EXPECT_NEAR(after.left(), 2 * before.left(), 8);
+    // Made smaller than it opened, its text shrinks with it: a line of text
+    // takes no more of the page than at first, so the axis title stays clear
+    // of the legend below it.
+    auto page_line = [](TkWindow *w) {
+        GraphObject *g = (GraphObject *)tk_window_data(w);
+        vg_bind(tk_window_canvas(w), &g->page);
+        tk_select_font(tk_window_canvas(w), &g->font);
+        int pitch = vg_line_pitch();
+        vg_bind(nullptr, nullptr);
+        return pitch;
+    };
+    graph->sub->resize(graph->sub->size() - QSize(width, height)); // back as it opened
+    spin();
+    int first = page_line(graph);
+    for (int percent : {80, 60}) {
+        graph->sub->resize(graph->sub->size() - QSize(graph->width, graph->height) +
+                           QSize(width * percent / 100, height * percent / 100));
+        spin();
+        ASSERT_EQ(graph->height, height * percent / 100);
+        EXPECT_LE(page_line(graph), first + 2) << percent;
+    }
 }
 
 namespace {
