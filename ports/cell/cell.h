@@ -83,6 +83,7 @@ struct TkWindow : WmWindow {
     std::vector<TkControl *> controls;
     int caret_x, caret_y, caret_on;
     int view_top = 0; // the first canvas row shown when the window is taller than the screen
+    int asked_y = 0, asked_height = 0; // where the program placed it (a list window may grow)
 };
 
 struct TkDialog {

@@ -20,6 +20,9 @@ void screen_compose(Grid &g, int *cursor_col, int *cursor_row);
 void screen_refresh(void);
 // Follows a terminal resize.
 void screen_resized(void);
+// List windows take the rows a terminal has beyond 25 (and give them back
+// when it shrinks), each told by TK_EV_RESIZE (ports/curses/toolkit.cpp).
+void screen_place_lists(void);
 // The wait mark on the menu bar: shown at once by the wait cursor, taken
 // away when the event loop waits for input again.
 void screen_set_waiting(int on);

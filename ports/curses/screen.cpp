@@ -345,6 +345,7 @@ void screen_refresh(void) {
 void screen_resized(void) {
     int cols = std::max(term_cols(), 1), rows = std::max(term_rows(), 3);
     cell_screen_resize(cols, rows, 1, rows - 2);
+    screen_place_lists();
     // A graph takes the whole screen: placed again and told of its new size,
     // it draws its picture to fit.
     for (TkWindow *w : cell_windows_bottom_up())

@@ -99,6 +99,28 @@ resize 80 24
 wait_for_line 22 "^└─{78}┘$" || fail "the graph was not drawn again at 80 columns"
 keys Escape
 wait_for "Compare" || fail "Esc did not close the graph screen"
+# A report on a taller terminal shows as many more lines as it has rows
+# (beyond 25), and gives them back when it shrinks.
+if [ -n "$HAVE_DB" ]; then
+    report_lines() { screen | grep -cE "^║ │.*[0-9]+\.[0-9] │"; }
+    keys M-c
+    wait_for "Individual Funds" || fail "Alt+C did not open the Compare menu"
+    keys Down Enter
+    wait_for "Fund Selection" || fail "no Fund Selection window"
+    keys C-r
+    wait_for "Fund Report" 20 || fail "no Fund Report window"
+    sleep 0.3
+    at24=$(report_lines)
+    resize 80 40
+    sleep 0.3
+    at40=$(report_lines)
+    [ "$at40" -eq $((at24 + 15)) ] || fail "at 80x40 the report shows $at40 lines, at 80x24 $at24"
+    screen | grep -q "\[ Detail \]" || fail "the report's buttons are out of sight at 80x40"
+    resize 80 24
+    sleep 0.3
+    [ "$(report_lines)" -eq "$at24" ] || fail "shrunk back, the report shows $(report_lines) lines"
+    keys C-F4 C-F4
+fi
 # Two unsaved projections: each is discarded.
 keys M-q
 for i in 1 2 3; do
