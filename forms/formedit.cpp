@@ -427,7 +427,9 @@ bool insert_text(Form *f, FormItem *it, const char *text, int n) {
 int form_edit_type(Form *f, FormItem *it, int key, uint32_t ch) {
     FormEditRecord *r = &f->edit;
     if (!ch && key >= 32 && key <= 126) ch = (uint32_t)key;
-    if (key == TK_KEY_CHAR && ch == '\n') ch = ' '; // a pasted line break: one line here
+    // A pasted line break: a blank where the field takes one, else left out.
+    bool pasted_break = key == TK_KEY_CHAR && ch == '\n';
+    if (pasted_break) ch = ' ';
     if (key != TK_KEY_BACKSPACE && !(ch >= 32 && ch != 127 && !(ch >= 0x80 && ch < 0xA0))) return 0;
     char copy[FORM_EDIT_BYTES + 1];
     FormEditState before = field_state(r, copy);
@@ -448,7 +450,7 @@ int form_edit_type(Form *f, FormItem *it, int key, uint32_t ch) {
         form_undo_record(r, &before,
                          key == TK_KEY_BACKSPACE ? FORM_CHANGE_DELETING : FORM_CHANGE_TYPING);
     redraw_typed(f, it);
-    return accepted;
+    return accepted || pasted_break;
 }
 
 int form_edit_insert(Form *f, FormItem *it, const char *text) {
@@ -459,10 +461,14 @@ int form_edit_insert(Form *f, FormItem *it, const char *text) {
     for (int i = 0; text[i];) {
         int n;
         uint32_t c = utf8_decode(text, i, &n);
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        // A line break (CR, LF or the pair) is a blank where the field takes
+        // one, else left out: "2500" copied with its line end goes in whole.
+        bool brk = c == '\r' || c == '\n';
+        if (c == '\r' && text[i + n] == '\n') n++;
+        if (brk || c == '\t') c = ' ';
         char bytes[4];
         int m = c >= 32 && c != 127 ? utf8_encode(c, bytes) : 0;
-        if (!m || !insert_text(f, it, bytes, m)) all = 0;
+        if ((!m || !insert_text(f, it, bytes, m)) && !brk) all = 0;
         i += n;
     }
     redraw_typed(f, it);

@@ -39,7 +39,7 @@ struct TkPoint {
 // character's code point in the event's ch; ports set ch for 32..126 too.
 // A line break inside text pasted into a terminal arrives as TK_KEY_CHAR with
 // ch '\n' (never as Enter, which would press a button): a note starts a new
-// line there, a one-line field takes a blank.
+// line there, a one-line field takes a blank (or, where it takes none, nothing).
 enum {
     TK_KEY_BACKSPACE = 8,
     TK_KEY_TAB = 9,

@@ -428,6 +428,16 @@ TEST_F(Keys, NoteSelectionWrapAndWordMoves) {
     }
 }
 
+// Text pasted as a terminal pastes it, or from the clipboard with Ctrl+V.
+void paste(const char *text, bool terminal) {
+    if (terminal) {
+        hl_paste(text);
+    } else {
+        hl_clipboard_set_text(text);
+        hl_key('v' - 96, 0, 1);
+    }
+}
+
 // Pasted lines stay lines, from the clipboard (Ctrl+V) and from a terminal's
 // paste alike; the first piece that does not fit ends the paste with a beep.
 TEST_F(Keys, PastedLinesStayLinesInANote) {
@@ -484,12 +494,7 @@ TEST_F(Keys, PastedLinesStayLinesInANote) {
             ASSERT_EQ(focus(w), 200) << name;
             press(c.keys);
             int beeps = hl_beeps();
-            if (terminal) {
-                hl_paste(c.paste);
-            } else {
-                hl_clipboard_set_text(c.paste);
-                hl_key('v' - 96, 0, 1);
-            }
+            paste(c.paste, terminal);
             EXPECT_EQ(note_text(200), c.lines) << name;
             EXPECT_EQ(hl_beeps(), beeps + c.beeps) << name;
             if (!terminal) { // one step of the history
@@ -497,10 +502,33 @@ TEST_F(Keys, PastedLinesStayLinesInANote) {
                 EXPECT_EQ(note_text(200), c.start) << name;
             }
         }
-    // A one-line field takes a pasted line break as a blank.
-    hl_key(TK_KEY_FIRST);
-    hl_paste("1\n2");
-    EXPECT_STREQ(form_current()->edit.text, "1 2");
+}
+
+// A line break pasted into a one-line field is a blank where the field takes
+// one and is left out where it does not, without a beep, in both builds.
+TEST_F(Keys, PastedLineBreaksInAFieldAreBlanksOrNothing) {
+    TkWindow *w =
+        open({"I 0 0 40 6 'F' 1", "G 0 0 40 6 2", "E 100 1 0 10 1 S 10", "E 101 1 1 10 1 I 6"});
+    ASSERT_NE(w, nullptr);
+    const struct {
+        int id;
+        const char *paste, *typed;
+    } cases[] = {
+        {100, "1\r\n2", "1 2"},
+        {101, "2500\n", "2500"},
+        {101, "12\r\n34", "1234"},
+    };
+    for (int terminal = 0; terminal < 2; terminal++)
+        for (const auto &c : cases) {
+            hl_clipboard_keys(!terminal);
+            hl_key(TK_KEY_FIRST);
+            if (c.id == 101) hl_key(TK_KEY_DOWN);
+            ASSERT_EQ(focus(w), c.id);
+            int beeps = hl_beeps();
+            paste(c.paste, terminal);
+            EXPECT_STREQ(form_current()->edit.text, c.typed) << c.paste << " " << terminal;
+            EXPECT_EQ(hl_beeps(), beeps) << c.paste << " " << terminal;
+        }
 }
 
 TEST_F(Keys, ASelectionInANoteIsShown) {
