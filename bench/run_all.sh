@@ -34,7 +34,11 @@ run_bench() { # name label [VAR=value ...]
     local name=$1 label=$2
     shift 2
     echo "==> bench_$name ($label)" >&2
-    env "$@" "$build/bin/bench_$name" --benchmark_color=false --benchmark_repetitions=10 2>&1 |
+    # The repetitions of ours and SQLite's run interleaved in random order: this
+    # machine moves between a fast and a slow state for minutes at a time, and
+    # runs of one side after the other would each meet a different one.
+    env "$@" "$build/bin/bench_$name" --benchmark_color=false --benchmark_repetitions=10 \
+        --benchmark_enable_random_interleaving=true 2>&1 |
         strip_colour \
         >"$results/$name.$label.txt"
 }
@@ -155,7 +159,8 @@ kb_mb() { [ "$1" = "-" ] || [ -z "$1" ] && echo "-" || awk -v k="$1" 'BEGIN { pr
     echo "Produced by \`bench/run_all.sh\` on $(date -u '+%Y-%m-%d') ($(nproc) CPUs, $(uname -m)),"
     echo "Release build in build/bench. Each bench program runs our code and SQLite on"
     echo "the same generated data in one process (Google Benchmark, the least processor"
-    echo "time per operation of ten runs) and prints the ratio ours / SQLite; the goal for the data paths"
+    echo "time per operation of ten runs, the runs of both sides interleaved in random"
+    echo "order) and prints the ratio ours / SQLite; the goal for the data paths"
     echo "is at most $goal. \"Sample\" is $sample_funds funds in $sample_families families (the"
     echo "bundled sample's size), \"large\" $big_funds funds in $big_families families."
     echo
@@ -191,7 +196,8 @@ kb_mb() { [ "$1" = "-" ] || [ -z "$1" ] && echo "-" || awk -v k="$1" 'BEGIN { pr
     echo "- pvn-report ... (whole process): bench/whole_process.sh, the program run"
     echo "  from start to end against the sqlite3 command line running bench/sql/*.sql"
     echo "  on the database's \`pvndb export --sqlite\` copy with bench/sql/setup.sql"
-    echo "  (hyperfine, processor time of the whole process, start-up included)."
+    echo "  (hyperfine, processor time of the whole process, start-up included; five"
+    echo "  alternating rounds of ten runs of each side, each side's best round mean)."
     echo "- pvndb check (whole process): the database check (each file read once,"
     echo "  the engine's structure and the program's own loader over that image, ranks"
     echo "  against measures) against \`PRAGMA integrity_check\` on the same copy."

@@ -6,8 +6,7 @@
 # (bench/sql/*.sql) on that database's `pvndb export --sqlite` copy with the
 # indexes and view of bench/sql/setup.sql, the file mapped and cached whole. Each
 # pair is first checked for the same funds or families in the same order,
-# then timed with hyperfine (processor time, the mean of the runs, start-up
-# included).
+# then timed with hyperfine (processor time, start-up included; see timed).
 #
 #   bench/whole_process.sh BIN_DIR     (BIN_DIR holds pvndb and pvn-report)
 #
@@ -50,6 +49,31 @@ compare() { # what ordered|set ours-file theirs-file
     echo "check $what: $(wc -l <"$a") lines, $names, $figures lines with other figures"
 }
 
+# Times two command lines: hyperfine runs them in rounds of ten runs each,
+# ours then SQLite's, five times over, and each side's figure is its best
+# round's mean of processor time (user and system: on a shared machine wall
+# time mostly measures the other programs). This machine moves between a fast
+# and a slow state for minutes at a time; alternating rounds let both sides
+# meet the same states, where one long series after the other would not.
+timed() { # what ours-command sqlite-command
+    local what=$1 q=$2 s=$3 round
+    rm -f "$work"/round.*.json
+    for round in 1 2 3 4 5; do
+        hyperfine -N --warmup 2 --runs 10 --export-json "$work/round.$round.json" "$q" "$s" \
+            >/dev/null 2>&1
+    done
+    python3 - "$what" "$work"/round.*.json <<'PY'
+import json, sys
+best = [None, None]
+for path in sys.argv[2:]:
+    for i, x in enumerate(json.load(open(path))["results"]):
+        t = (x["user"] + x["system"]) * 1000
+        best[i] = t if best[i] is None else min(best[i], t)
+ours, ref = best
+print(f"{sys.argv[1]}: ours {ours:.3f} ms, SQLite {ref:.3f} ms, ratio {ours / ref:.2f}")
+PY
+}
+
 run() { # what how sql-file pvn-report arguments...
     local what=$1 how=$2 file=$3
     shift 3
@@ -60,15 +84,7 @@ run() { # what how sql-file pvn-report arguments...
     q=$(printf '%q ' "$bin/pvn-report" --db "$work" "$@")
     local s
     s=$(printf '%q ' "${lite[@]}" ".read $sql/$file")
-    hyperfine -N --warmup 3 --min-runs 30 --export-json "$work/t.json" "$q" "$s" >/dev/null 2>&1
-    python3 - "$work/t.json" "$what" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-# Processor time (user and system, the mean of the runs): on a shared machine
-# wall time mostly measures the other programs.
-ours, ref = ((x["user"] + x["system"]) * 1000 for x in r)
-print(f"{sys.argv[2]}: ours {ours:.3f} ms, SQLite {ref:.3f} ms, ratio {ours / ref:.2f}")
-PY
+    timed "$what" "$q" "$s"
 }
 
 run "pvn-report funds, every fund (whole process)" ordered funds.sql funds
@@ -87,12 +103,6 @@ case "$ours_check:$lite_check" in
 *sound:ok) ;;
 *) echo "whole_process: a check did not find the database sound" >&2; exit 1 ;;
 esac
-hyperfine -N --warmup 3 --min-runs 30 --export-json "$work/t.json" \
+timed "pvndb check against PRAGMA integrity_check (whole process)" \
     "$(printf '%q ' "$bin/pvndb" check "$work")" \
-    "$(printf '%q ' "${lite[@]}" "PRAGMA integrity_check")" >/dev/null 2>&1
-python3 - "$work/t.json" "pvndb check against PRAGMA integrity_check (whole process)" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-ours, ref = ((x["user"] + x["system"]) * 1000 for x in r)
-print(f"{sys.argv[2]}: ours {ours:.3f} ms, SQLite {ref:.3f} ms, ratio {ours / ref:.2f}")
-PY
+    "$(printf '%q ' "${lite[@]}" "PRAGMA integrity_check")"

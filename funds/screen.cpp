@@ -44,17 +44,8 @@ bool screen_family(Found *result, int family, const SelectionCriteria *record, b
     uint32_t wanted = 0;
     for (int o = 0; o < MF_OBJECTIVES; o++)
         if (crit_objective_wanted(record, o)) wanted |= 1u << o;
-    // The table holds a family's funds side by side: the fund a few places on
-    // is fetched ahead while this one is tested.
-    const int ahead = 8, count = mf_fund_count();
     for (int fund = mf_fund_first(family); fund >= 0; fund = mf_fund_next(family)) {
         if (!all) {
-            int next = fund + ahead;
-            if (next < count && (family < 0 || mf_fund_family(next) == family)) {
-                unsigned o = (unsigned)mf_fund_objective(next);
-                if (!any_objective || (o < MF_OBJECTIVES && (wanted >> o & 1)))
-                    mf_fund_prefetch(next);
-            }
             // An unwanted objective fails before the measures are read.
             if (any_objective) {
                 unsigned o = (unsigned)mf_fund_objective(fund);
