@@ -490,6 +490,11 @@ void mf_fund_prefetch(int fund) {
     if (g_open && fund >= 0 && fund < g_fund_count) d_prefetch(g_funds[fund].address);
 }
 
+void mf_fund_prefetch_rank_owner(int fund) {
+    if (g_open && fund >= 0 && fund < g_fund_count && g_rank_place[fund] == 0)
+        d_prefetch(g_funds[fund].address);
+}
+
 void mf_fund_prefetch_ranks(int fund) {
     if (!g_open || fund < 0 || fund >= g_fund_count) return;
     if (g_rank_place[fund] == 0) d_prefetch_first(g_funds[fund].address, MF_SET_RANK);

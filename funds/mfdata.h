@@ -227,6 +227,9 @@ void mf_fund_prefetch_entry(int fund);
 // A hint that the fund's ranks are asked for soon (while its record was just
 // read): their record is fetched ahead, unless they were read before.
 void mf_fund_prefetch_ranks(int fund);
+// The step before: the fund's record, which leads to its ranks, is fetched
+// ahead, unless the ranks were read before.
+void mf_fund_prefetch_rank_owner(int fund);
 FundSummary mf_fund_summary(int fund);
 // The summary and the name (into name, at least 65 bytes, always terminated)
 // read together, as mf_fund_summary and mf_fund_name give them.

@@ -71,8 +71,16 @@ int compare_ranks(const void *a, const void *b) {
 } // namespace
 
 DynArray *screen_funds(StrList *families, const SelectionCriteria *record) {
-    Found found;
     bool all = passes_everything(record);
+    if (all && !families) {
+        // Every fund, in their order: numbered straight into the array.
+        int n = mf_fund_count();
+        DynArray *result = array_create((unsigned)n, n > 0 ? sizeof(int16_t) : 0);
+        for (int i = 0; result && i < n; i++)
+            ((int16_t *)result->data)[i] = (int16_t)i;
+        return result;
+    }
+    Found found;
     bool ok = true;
     if (families) {
         for (StrEntry *e = sl_first(families); e && ok; e = sl_next(families, e)) {
@@ -116,7 +124,7 @@ void sort_fund_list(DynArray *list, int key) {
     bool by_fund = true; // a screen lists funds in their order
     for (int i = 0; i < n; i++) {
         // Fetched ahead: the records of funds a few places on, then their ranks.
-        if (i + 16 < n) mf_fund_prefetch(funds[i + 16]);
+        if (i + 16 < n) mf_fund_prefetch_rank_owner(funds[i + 16]);
         if (i + 8 < n) mf_fund_prefetch_ranks(funds[i + 8]);
         // The rank's sign bit flipped orders negative ranks first.
         uint32_t rank = (uint16_t)mf_fund_rank(funds[i], key) ^ 0x8000u;
