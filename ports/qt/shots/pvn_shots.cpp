@@ -21,6 +21,7 @@
 //     dark:              give the program a dark desktop palette
 //     text:<file.txt>    save the title and controls of each shown window
 #include "ports/qt/qt_port.h"
+#include "ports/qt/shots/dark_palette.h"
 
 #include "forms/form.h"
 #include "graphs/graphrun.h"
@@ -215,20 +216,7 @@ void run_step(const std::string &step) {
             fprintf(stderr, "pvn-qt-shots: cannot write %s\n", arg.c_str()), failures++;
     } else if (verb == "dark") {
         // A dark desktop's palette, as the platform would hand it over.
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-        dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-        dark.setColor(QPalette::AlternateBase, QColor(0x2b, 0x2b, 0x2b));
-        dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-        dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-        dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-        dark.setColor(QPalette::HighlightedText, Qt::white);
-        dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
-        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-        QApplication::setPalette(dark);
+        QApplication::setPalette(dark_desktop_palette(QPalette()));
     } else if (verb == "dismiss") {
         if (QWidget *modal = QApplication::activeModalWidget()) modal->close();
     } else if (verb == "text") {

@@ -1,5 +1,6 @@
 // The Qt tests' entry and helpers: one QApplication on the offscreen platform.
 #include "ports/qt/tests/qt_test.h"
+#include "ports/qt/shots/dark_palette.h"
 
 #include <QMessageBox>
 #include <QElapsedTimer>
@@ -90,17 +91,7 @@ QRgb pixel(TkWindow *w, int x, int y) {
 }
 
 QPalette dark_palette(void) {
-    QPalette dark = QApplication::palette();
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
-    return dark;
+    return dark_desktop_palette(QApplication::palette());
 }
 
 int pixels_near(QWidget *widget, QColor colour) {
