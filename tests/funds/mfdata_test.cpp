@@ -113,9 +113,14 @@ TEST_F(MfData, RanksReadLaterAmongOtherReads) {
         const MfbFund &fa = data.funds[(size_t)order[(size_t)a]];
         const MfbFund &fb = data.funds[(size_t)order[(size_t)b]];
         ASSERT_STREQ(mf_fund_name(a, name), fa.name) << step;
-        // The hint for b's ranks (any number is taken) changes nothing.
-        for (int hint : {b, -1, (int)mf_fund_count()})
+        // The hints for b's record, table entry and ranks (any number is
+        // taken) change nothing.
+        for (int hint : {b, -1, (int)mf_fund_count()}) {
+            mf_fund_prefetch(hint);
+            mf_fund_prefetch_entry(hint);
+            mf_fund_prefetch_rank_owner(hint);
             mf_fund_prefetch_ranks(hint);
+        }
         // A first rank read of b (directly or for a percentile), then a's record again.
         if (step % 2)
             ASSERT_EQ(mf_fund_rank(b, k), fb.rank[k]) << step;

@@ -43,10 +43,11 @@ struct DataFile {
 
 // A file image of megabytes is asked to be backed by large pages before it is
 // first written, so filling it costs a few page faults instead of one per
-// 4 KB (only a hint: where the system has none, nothing changes).
+// page (only a hint: where the system has none, nothing changes).
 void advise_large(char *p, size_t n) {
 #ifdef MADV_HUGEPAGE
-    const uintptr_t page = 4096;
+    long size = sysconf(_SC_PAGESIZE);
+    const uintptr_t page = size > 0 ? (uintptr_t)size : 4096;
     uintptr_t start = ((uintptr_t)p + page - 1) & ~(page - 1),
               end = ((uintptr_t)p + n) & ~(page - 1);
     if (n >= ((size_t)2 << 20) && end > start) madvise((void *)start, end - start, MADV_HUGEPAGE);
